@@ -1,0 +1,37 @@
+# Sourced by run.sh, test.sh and bench.sh: installs the Debian packages that
+# are missing, and nothing when all are there.
+
+zufra_ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" != installed ]; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "error: need root or sudo to install: ${missing[*]}" >&2; return 1; }
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the game needs.
+ZUFRA_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-qpa-plugins libgl-dev
+    fonts-liberation2
+    libbenchmark-dev
+)
+
+# What the full test run needs on top: the fuzzers (clang with its runtime), a
+# real X display for the screenshot test, the packaging validators.
+ZUFRA_TEST_PACKAGES=(
+    clang libclang-rt-14-dev
+    xvfb xauth imagemagick
+    desktop-file-utils appstream dpkg-dev file
+)

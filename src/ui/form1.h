@@ -1,0 +1,173 @@
+#pragma once
+
+#include "game/gamestate.h"
+#include "store/knowledge.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+class QToolButton;
+
+class BitBtn;
+class BoardCanvas;
+class Dialogs;
+class Label;
+class Memo;
+class MemoLines;
+class Panel;
+class PanelButton;
+class SpinEdit;
+class Tobigr;
+
+// The main window: the board, the toolbar and menu, the row buttons and the
+// take box, the set-up panels, the hint panel, and the memos that hold the
+// knowledge lists. Every handler works on the one game record State.
+//
+// A move against the computer:
+//   1. a row button (P1Click..P3Click) chooses the row and opens the take box;
+//   2. "Брать" (BitBtn2Click) checks the number and shows the move button;
+//   3. the move button (Button3Click = ConfirmMove) applies the human's move,
+//      passes the turn and, on a win, may learn a losing position;
+//   4. the move button again makes the computer move (ComputerMove).
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(Dialogs &dialogs, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void setHelpWindow(Tobigr *helpWindow) { obigr = helpWindow; }
+
+    // The working knowledge lists; the first two live in Memo1 and Memo2.
+    zufra::Knowledge knowledge();
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormShow();
+    bool FormClose(); // false: a file could not be written, the window stays
+    void ToolButton1Click();
+    void ToolButton3Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void N5Click();
+    void N6Click();
+    void P1Click();
+    void P2Click();
+    void P3Click();
+    void BitBtn2Click();
+    void Button3Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void BitBtn1Click();
+    void Button2Click();
+    void Button1Click();
+    void SvButton4Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+
+    // The program's own operations on State.
+    void StartGame();
+    void ConfirmMove();
+    void ApplyHumanMove();
+    void ComputerMove();
+    void PaintRows(bool Visible);
+    void ClearBoard();
+
+    zufra::TGameState State;
+
+    // Controls, in the window's creation order.
+    BoardCanvas *Canvas = nullptr; // the client area: the drawing surface
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *N2 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+
+    Label *Label7 = nullptr;
+    Label *Label8 = nullptr;
+    Panel *Panel4 = nullptr;
+    Memo *Memo4 = nullptr;
+    Memo *Memo5 = nullptr;
+    Memo *Memo6 = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    SpinEdit *SpinEdit2 = nullptr;
+    BitBtn *BitBtn2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    Panel *Panel1 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    Label *Label5 = nullptr;
+    Label *Label6 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    BitBtn *BitBtn1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    PanelButton *P1 = nullptr;
+    PanelButton *P2 = nullptr;
+    PanelButton *P3 = nullptr;
+    Panel *Panel2 = nullptr;
+    Label *Label1 = nullptr;
+    Label *Label2 = nullptr;
+    Label *Label3 = nullptr;
+    Label *Label4 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLineEdit *Editncol1 = nullptr;
+    QLineEdit *Editncol2 = nullptr;
+    QLineEdit *Editncol3 = nullptr;
+    QWidget *ControlBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr;
+    QWidget *ToolButton2 = nullptr; // the separator
+    QToolButton *ToolButton3 = nullptr;
+    QToolButton *ToolButton4 = nullptr;
+    QToolButton *ToolButton5 = nullptr;
+    QToolButton *ToolButton6 = nullptr;
+    Panel *Panel3 = nullptr;
+    QPushButton *SvButton4 = nullptr;
+    Memo *Memo1 = nullptr;
+    QPushButton *Button4 = nullptr;
+    Panel *Panel5 = nullptr;
+    Memo *Memo3 = nullptr;
+    Memo *Memo2 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button6 = nullptr;
+    Memo *Memo7 = nullptr;
+
+    Tobigr *obigr = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Runs a handler; a zufra::Error that it does not catch ends it at that
+    // step and shows the failure box.
+    void guarded(const std::function<void()> &handler);
+
+    void chooseRow(int row, PanelButton *button);
+    void buildControls();
+    void connectHandlers();
+
+    Dialogs &m_dialogs;
+    std::unique_ptr<MemoLines> m_losingTable;   // Memo1
+    std::unique_ptr<MemoLines> m_gameReport;    // Memo2
+    std::unique_ptr<MemoLines> m_positionRecord; // Memo3
+    bool m_shown = false;  // FormShow runs at the first showing only
+    bool m_loaded = false; // lists never loaded are never saved
+};

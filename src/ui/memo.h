@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+// A multi-line text box: editable, lines wrapped at its width, no scroll
+// bars. Its lines are those of the knowledge-list file format: a line break at
+// the very end starts no further line.
+class Memo : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit Memo(QWidget *parent = nullptr);
+
+    QStringList lines() const;
+    void setLines(const QStringList &lines);
+};

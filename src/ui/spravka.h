@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class Memo;
+
+// The help window: the rules of the game or the program information, switched
+// by the main window's menu. Closing it only hides it.
+class Tobigr : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Tobigr(QWidget *parent = nullptr);
+
+    // Outer height, frame included where the platform has one; the width and
+    // the place stay as they are.
+    int outerHeight() const;
+    void setOuterHeight(int height);
+
+    Memo *Memo1 = nullptr; // the rules, 40 lines
+    Memo *Memo2 = nullptr; // the program information, 10 lines
+};
