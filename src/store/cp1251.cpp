@@ -1,0 +1,1 @@
+#include "store/cp1251.h"
