@@ -1,0 +1,1 @@
+# Install rules for the desktop entry, icons and metainfo, and the .deb package.
