@@ -1,1 +1,190 @@
 #include "ui/spravka.h"
+
+#include "ui/memo.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+// The rules, line by line; the blanks align the table and centre the titles.
+const char *const kRules[] = {
+    "                                                 игра ЗУФРА",
+    "                              (китайская народная игра)",
+    "      Имеется три ряда фишек(или чего-нибудь другого). ",
+    "Двое играющих поочередно берут фишки из этих рядов,",
+    "причем за один раз играющий может взять любое число ",
+    "фишек из одного (обзательно только из одного!) ряда. ",
+    "Выигравшим считается тот, кто заберет последнюю фишку.",
+    "",
+    " Существует стратегия беспроигрышной игры-\"не ",
+    "оказаться в проигрышной позиции\". Покажем 8",
+    "проигрышных позиций. ",
+    "",
+    "ПРОИГРЫШНЫЕ ПОЗИЦИИ В ИГРЕ",
+    "№позиции 1   2   3   4   5   6   7    8",
+    "1ряд           0   0   1   0   0   1   0   2   ",
+    "2ряд           1   2   2   3   4   4   5   4",
+    "3ряд           1   2   3   3   4   5   5   6 ",
+    "",
+    "Здесь, например, в позиции № 6 в 1ряду-1фишка,во ",
+    "2ряду-4 фишки,в 3ряду-5 фишек,и.т.д. ",
+    "",
+    " Остальные позиции  найти Вам поможет компьютер.",
+    "Для этого надо играть в режиме \"игрок-компьютер\" , с",
+    "правом первого хода \"компьютер\". Если компьютер про-",
+    "играет, значит у него была проигрышная позиция,  он",
+    "эту позицию запишет.Это можно посмотреть, щелкнув",
+    "кнопку \"подсказка\".",
+    "",
+    "Для пробы даем еще 2 позиции:",
+    " девятая   0   6    6",
+    " десятая   3   4    7",
+    " ",
+    "Мы знаем 15 проигрышных позиций!",
+    "            ",
+    "                 ИЩИТЕ!",
+    "          Желаем успехов!",
+    "  ",
+    "",
+    "  ",
+    "    ",
+};
+
+const char *const kAbout[] = {
+    "Зуфра - китайская народная игра: три ряда фишек, за ход",
+    "берут сколько угодно фишек из одного ряда, кто взял",
+    "последнюю фишку, тот и выиграл. Играют двое или человек",
+    "против компьютера. Если компьютер ходил первым и все же",
+    "проиграл, он записывает начальную позицию этой игры как",
+    "новую проигрышную и отмечает в отчете, кто выиграл.",
+    "Знания хранятся в текущей рабочей папке: \"pdsk.txt\" -",
+    "проигрышные позиции, \"othcet.txt\" - отчет, \"pozicia.txt\" -",
+    "последняя записанная позиция.",
+    "Версия 1.0.0",
+};
+
+// The designed place and outer size, and the colours of the window.
+constexpr QPoint kPlace{201, 128};
+constexpr QSize kOuterSize{328, 519};
+const QColor kMoneyGreen{192, 220, 192};
+constexpr QRect kRulesRect{0, 0, 313, 481};
+constexpr QRect kAboutRect{0, 8, 313, 177};
+
+QStringList toLines(const char *const *first, const char *const *last)
+{
+    QStringList lines;
+    for (; first != last; ++first)
+        lines.append(QString::fromUtf8(*first));
+    return lines;
+}
+
+// A navy question mark on a yellow disc, in the colours of the old 16-colour
+// palette, without anti-aliasing so that no other colour appears.
+QIcon helpIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 255, 0));
+    painter.drawEllipse(0, 0, 15, 15);
+
+    QPainterPath hook;
+    hook.moveTo(5, 6);
+    hook.arcTo(QRectF(5, 3, 6, 5), 180, -270);
+    hook.lineTo(8, 10);
+    painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(hook);
+    painter.fillRect(7, 12, 2, 2, QColor(0, 0, 128));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect, const QStringList &lines)
+{
+    auto *memo = new Memo(parent);
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setGeometry(rect);
+    memo->setLines(lines);
+    return memo;
+}
+
+} // namespace
+
+Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("obigr"));
+    setWindowTitle(QStringLiteral("об игре"));
+    setWindowIcon(helpIcon());
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kMoneyGreen);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    font.setBold(false);
+    setFont(font);
+
+    // Created after the rules, the information lies above them.
+    Memo1 = makeMemo(this, "Memo1", kRulesRect, toLines(std::begin(kRules), std::end(kRules)));
+    Memo2 = makeMemo(this, "Memo2", kAboutRect, toLines(std::begin(kAbout), std::end(kAbout)));
+
+    move(kPlace);
+    resize(kOuterSize);
+}
+
+QMargins Tobigr::frameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(),
+            outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
+bool Tobigr::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Sizes set before the frame was known were meant as outer sizes:
+        // give the frame its share once, when it first appears.
+        if (m_frame.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QMargins frame = frameMargins();
+            if (!frame.isNull()) {
+                m_frame = frame;
+                resize(std::max(0, width() - frame.left() - frame.right()),
+                       std::max(0, height() - frame.top() - frame.bottom()));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+int Tobigr::outerHeight() const
+{
+    return frameGeometry().height();
+}
+
+void Tobigr::setOuterHeight(int height)
+{
+    const QMargins frame = frameMargins();
+    if (!frame.isNull())
+        m_frame = frame; // accounted for here, not again when it shows up
+    resize(width(), std::max(0, height - frame.top() - frame.bottom()));
+}

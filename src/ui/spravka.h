@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 class Memo;
@@ -19,4 +20,14 @@ public:
 
     Memo *Memo1 = nullptr; // the rules, 40 lines
     Memo *Memo2 = nullptr; // the program information, 10 lines
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QMargins frameMargins() const;
+
+    // The frame a window manager adds is known only once the window is on
+    // screen; until then the outer size equals the client size.
+    QMargins m_frame;
 };
