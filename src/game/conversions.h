@@ -12,6 +12,9 @@ namespace zufra {
 // complement. Anything else throws Error("'<text>' is not a valid integer value").
 std::int32_t StrToInt(std::string_view text);
 
+// The message of that refusal for the given text.
+std::string NotAnIntegerMessage(std::string_view text);
+
 // Decimal text, a minus sign for values below 0, no leading zeros or blanks.
 std::string IntToStr(std::int64_t value);
 
