@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -59,15 +60,15 @@ const char *const kRules[] = {
 };
 
 const char *const kAbout[] = {
-    "Зуфра - китайская народная игра: три ряда фишек, за ход",
-    "берут сколько угодно фишек из одного ряда, кто взял",
-    "последнюю фишку, тот и выиграл. Играют двое или человек",
-    "против компьютера. Если компьютер ходил первым и все же",
-    "проиграл, он записывает начальную позицию этой игры как",
-    "новую проигрышную и отмечает в отчете, кто выиграл.",
-    "Знания хранятся в текущей рабочей папке: \"pdsk.txt\" -",
-    "проигрышные позиции, \"othcet.txt\" - отчет, \"pozicia.txt\" -",
-    "последняя записанная позиция.",
+    "Зуфра - китайская народная игра с тремя рядами",
+    "фишек. За ход берут любое число фишек из одного",
+    "ряда; кто взял последнюю фишку, тот и выиграл.",
+    "Играют двое или человек против компьютера.",
+    "Если компьютер ходил первым и все же проиграл,",
+    "он запоминает начальную позицию как проигрышную.",
+    "Знания хранятся в текущей рабочей папке:",
+    "\"pdsk.txt\" - проигрышные позиции, \"othcet.txt\" -",
+    "отчет, \"pozicia.txt\" - последняя позиция.",
     "Версия 1.0.0",
 };
 
@@ -114,6 +115,9 @@ Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect, const QStri
     auto *memo = new Memo(parent);
     memo->setObjectName(QString::fromLatin1(name));
     memo->setGeometry(rect);
+    // A narrow inner margin, as the text was laid out for: the longest rule
+    // lines then fit the width without wrapping.
+    memo->document()->setDocumentMargin(2);
     memo->setLines(lines);
     return memo;
 }
