@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 // The main window's client area as a drawing surface. What is drawn goes into
@@ -11,6 +12,11 @@
 //
 // Rectangles are left, top, right, bottom with the right column and the bottom
 // row excluded, as the board's geometry is given.
+//
+// The image grows with the widget and never shrinks, so a window made smaller
+// and then larger again shows what it showed before. It is kept in device
+// pixels, so drawing stays crisp on high-density screens; all coordinates here
+// are logical pixels.
 class BoardCanvas : public QWidget {
     Q_OBJECT
 
@@ -32,15 +38,35 @@ public:
     // Outlines the rectangle with the pen and fills its inside with the brush.
     void rectangle(int left, int top, int right, int bottom);
 
+    // The logical size the next drawing step draws on; anything beyond it is
+    // cut away.
+    QSize surfaceSize() const { return m_logicalSize.expandedTo(size()); }
+
     // The surface as drawn, one image pixel per logical pixel.
     QImage snapshot() const;
+
+    // The height of a line of text.
+    static constexpr int kLineHeight = 13;
+    // The window's colour, clGreen: the surface starts in it and the brush
+    // returns to it after every chip.
+    static inline const QColor kBackground{0, 128, 0};
+    // clWindowText, the colour of every text drawn here.
+    static inline const QColor kTextColor{0, 0, 0};
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Grows the image to the widget's size and follows a change of the
+    // screen's pixel density, keeping what was drawn.
+    void ensureSurface();
+    // The rectangle cut to the surface, computed without overflow.
+    QRect clipped(long long left, long long top, long long right, long long bottom) const;
+    void fill(const QRect &rect, const QColor &color);
+
     QImage m_image; // device pixels; grows with the widget, never shrinks
+    QSize m_logicalSize;
     QColor m_brush;
     QColor m_pen;
     QFont m_font;
