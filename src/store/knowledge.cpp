@@ -1,1 +1,119 @@
 #include "store/knowledge.h"
+
+#include <array>
+
+namespace zufra {
+
+namespace {
+
+std::string blanks(std::size_t count)
+{
+    return std::string(count, ' ');
+}
+
+// A row of the table, laid out as the learning step lays out its rows.
+std::string tableRow(const char *number, const char *row1, const char *row2, const char *row3)
+{
+    return blanks(3) + number + blanks(16) + row1 + blanks(12) + row2 + blanks(11) + row3;
+}
+
+std::vector<std::string> losingTable(const char *lastRowEnd)
+{
+    return {
+        blanks(4) + "Проигрышные позиции в игре",
+        blanks(2) + "№№" + blanks(10) + "1 ряд" + blanks(5) + "2 ряд" + blanks(5) + "3 ряд" + " ",
+        tableRow("1", "0", "1", "1"),
+        tableRow("2", "0", "2", "2"),
+        tableRow("3", "1", "2", "3"),
+        tableRow("4", "0", "3", "3"),
+        tableRow("5", "0", "4", "4"),
+        tableRow("6", "1", "4", "5"),
+        tableRow("7", "0", "5", "5"),
+        tableRow("8", "2", "4", "6") + lastRowEnd,
+    };
+}
+
+std::vector<std::string> gameReport(const char *lastLineEnd)
+{
+    return {
+        "Позиция №6 проиграна Шэму",
+        "Позиция №7 проиграна Гюфу",
+        std::string("Позицию №8 выиграл Тоу") + lastLineEnd,
+    };
+}
+
+struct KnowledgeFile {
+    const char *name;
+    TextLines &(*list)(const Knowledge &);
+    const std::vector<std::string> &(*initial)();
+};
+
+// The one order in which every operation visits the files.
+const std::array<KnowledgeFile, 3> kFiles = {{
+    {kLosingTableFile, [](const Knowledge &k) -> TextLines & { return k.LosingTable; },
+     &InitialLosingTable},
+    {kGameReportFile, [](const Knowledge &k) -> TextLines & { return k.GameReport; },
+     &InitialGameReport},
+    {kPositionRecordFile, [](const Knowledge &k) -> TextLines & { return k.PositionRecord; },
+     &InitialPositionRecord},
+}};
+
+} // namespace
+
+const std::vector<std::string> &InitialLosingTable()
+{
+    static const std::vector<std::string> lines = losingTable("");
+    return lines;
+}
+
+const std::vector<std::string> &InitialGameReport()
+{
+    static const std::vector<std::string> lines = gameReport("   ");
+    return lines;
+}
+
+const std::vector<std::string> &InitialPositionRecord()
+{
+    static const std::vector<std::string> lines = {"8", "2", "4", "6"};
+    return lines;
+}
+
+// The built-in lists differ from the initial copies by one blank and by three.
+const std::vector<std::string> &BuiltinLosingTable()
+{
+    static const std::vector<std::string> lines = losingTable(" ");
+    return lines;
+}
+
+const std::vector<std::string> &BuiltinGameReport()
+{
+    static const std::vector<std::string> lines = gameReport("");
+    return lines;
+}
+
+const std::vector<std::string> &BuiltinPositionRecord()
+{
+    return InitialPositionRecord();
+}
+
+void LoadKnowledge(Knowledge &knowledge)
+{
+    for (const auto &file : kFiles)
+        if (FileExists(file.name))
+            LoadFromFile(file.list(knowledge), file.name);
+}
+
+void SaveKnowledge(const Knowledge &knowledge)
+{
+    for (const auto &file : kFiles)
+        SaveToFile(file.list(knowledge), file.name);
+}
+
+void RestoreKnowledge(Knowledge &knowledge)
+{
+    for (const auto &file : kFiles)
+        SaveToFile(StringList(file.initial()), file.name);
+    LoadKnowledge(knowledge);
+}
+
+} // namespace zufra

@@ -1,1 +1,241 @@
 #include "store/textlist.h"
+
+#include "game/error.h"
+#include "store/cp1251.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace zufra {
+
+namespace {
+
+void checkIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// Closes a descriptor on every way out; release() hands it over.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+bool readAll(int fd, std::string &bytes)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the bytes must go: a link is written through, like a plain open would.
+std::string resolveTarget(const std::string &name)
+{
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = ::realpath(name.c_str(), nullptr)) {
+            std::string resolved = real;
+            ::free(real);
+            return resolved;
+        }
+    }
+    return name;
+}
+
+// Creates a new file beside target under a name nobody uses yet. Unlike
+// mkstemp, the mode is given to open, so the umask and any default ACL of the
+// folder apply as for a plainly created file.
+int createUniqueBeside(const std::string &target, std::string &tempName)
+{
+    const auto slash = target.rfind('/');
+    const std::string prefix =
+        slash == std::string::npos ? "." + target : target.substr(0, slash + 1) + "." +
+                                                        target.substr(slash + 1);
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device seed;
+    std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = prefix + ".";
+        for (int i = 0; i < 8; ++i)
+            tempName += kDigits[random() % (sizeof kDigits - 1)];
+        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Some file systems cannot sync a folder; the file itself is safe by now.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes bytes to target through a temporary file and a rename. Returns false,
+// with the temporary file gone and target untouched, on any failure.
+bool replaceFile(const std::string &name, std::string_view bytes)
+{
+    const std::string target = resolveTarget(name);
+
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed) {
+        // Never replace a folder, a pipe or a device; and a file the user has
+        // made read-only stays as it is, as it would for a plain open.
+        if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string tempName;
+    FileDescriptor fd(createUniqueBeside(target, tempName));
+    if (fd.get() < 0)
+        return false;
+
+    bool ok = writeAll(fd.get(), bytes);
+    if (ok && existed)
+        ok = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = ::close(fd.release()) == 0 && ok;
+    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    syncFolder(folderOf(target));
+    return true;
+}
+
+} // namespace
+
+int StringList::count() const
+{
+    return static_cast<int>(m_lines.size());
+}
+
+std::string StringList::get(int index) const
+{
+    checkIndex(index, count());
+    return m_lines[static_cast<std::size_t>(index)];
+}
+
+void StringList::put(int index, const std::string &line)
+{
+    checkIndex(index, count());
+    m_lines[static_cast<std::size_t>(index)] = line;
+}
+
+void StringList::add(const std::string &line)
+{
+    m_lines.push_back(line);
+}
+
+std::vector<std::string> ParseTextList(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        lines.push_back(Cp1251ToUtf8(bytes.substr(start, end - start)));
+        if (end == bytes.size())
+            break;
+        // CR LF counts as one break, a lone CR or a lone LF as one each.
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string FormatTextList(const std::vector<std::string> &lines)
+{
+    std::string bytes;
+    for (const auto &line : lines) {
+        bytes += Utf8ToCp1251(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool FileExists(const std::string &name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void LoadFromFile(TextLines &list, const std::string &name)
+{
+    // O_NONBLOCK: opening a pipe for reading must not wait for a writer; it is
+    // refused below like every other file that is not a regular one.
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    std::string bytes;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !readAll(fd.get(), bytes))
+        throw Error("Cannot open file " + name);
+    list.assign(ParseTextList(bytes));
+}
+
+void SaveToFile(const TextLines &list, const std::string &name)
+{
+    if (!replaceFile(name, FormatTextList(list.lines())))
+        throw Error("Cannot create file " + name);
+}
+
+} // namespace zufra

@@ -1,0 +1,259 @@
+#include "game/error.h"
+#include "store/knowledge.h"
+
+#include "storetest.h"
+
+#include <QTest>
+
+#include <functional>
+#include <unistd.h>
+
+using namespace zufra;
+using storetest::folderEntries;
+using storetest::readBytes;
+using storetest::toQt;
+using storetest::writeBytes;
+
+namespace {
+
+const QStringList kFileNames = {"pdsk.txt", "othcet.txt", "pozicia.txt"};
+
+// The working lists as the program holds them at start.
+struct Lists {
+    StringList table{BuiltinLosingTable()};
+    StringList report{BuiltinGameReport()};
+    StringList record{BuiltinPositionRecord()};
+    Knowledge knowledge{table, report, record};
+
+    QList<QStringList> all() const
+    {
+        return {toQt(table.lines()), toQt(report.lines()), toQt(record.lines())};
+    }
+};
+
+QList<QStringList> builtinLists()
+{
+    return {toQt(BuiltinLosingTable()), toQt(BuiltinGameReport()),
+            toQt(BuiltinPositionRecord())};
+}
+
+QList<QStringList> initialLists()
+{
+    return {toQt(InitialLosingTable()), toQt(InitialGameReport()),
+            toQt(InitialPositionRecord())};
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Error &error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestKnowledge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { m_folder.enter(); }
+    void cleanup() { m_folder.leave(); }
+
+    void constantsOnDisk_data();
+    void constantsOnDisk();
+    void firstSaveWritesBuiltinLists();
+    void loadReadsThoseThatExist_data();
+    void loadReadsThoseThatExist();
+    void loadStopsAtUnreadableFile();
+    void saveStopsAtFailingFile_data();
+    void saveStopsAtFailingFile();
+    void restoreWritesAndReadsBack();
+    void restoreStopsAtFailingFile_data();
+    void restoreStopsAtFailingFile();
+
+private:
+    storetest::WorkingFolder m_folder;
+    QList<QByteArray> m_initialFiles; // pdsk.txt, othcet.txt, pozicia.txt as restored
+};
+
+// The fixtures were made by iconv from hand-typed text, apart from the code.
+void TestKnowledge::initTestCase()
+{
+    for (const auto &name : kFileNames)
+        m_initialFiles << readBytes(QFINDTESTDATA("data/" + name));
+}
+
+void TestKnowledge::constantsOnDisk_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray table = m_initialFiles[0];
+    QByteArray report = m_initialFiles[1];
+    QTest::newRow("initial table") << toQt(InitialLosingTable()) << 458 << table;
+    QTest::newRow("initial report") << toQt(InitialGameReport()) << 81 << report;
+    QTest::newRow("initial record") << toQt(InitialPositionRecord()) << 12
+                                    << QByteArray("8\r\n2\r\n4\r\n6\r\n");
+    QTest::newRow("builtin table") << toQt(BuiltinLosingTable()) << 459
+                                   << table.insert(table.size() - 2, ' ');
+    QTest::newRow("builtin report") << toQt(BuiltinGameReport()) << 78
+                                    << report.remove(report.size() - 5, 3);
+    QTest::newRow("builtin record") << toQt(BuiltinPositionRecord()) << 12
+                                    << QByteArray("8\r\n2\r\n4\r\n6\r\n");
+}
+
+void TestKnowledge::constantsOnDisk()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, size);
+    QFETCH(QByteArray, bytes);
+
+    SaveToFile(StringList(storetest::fromQt(lines)), "list.txt");
+    const QByteArray written = readBytes("list.txt");
+    QCOMPARE(written.size(), size);
+    QCOMPARE(written, bytes);
+}
+
+void TestKnowledge::firstSaveWritesBuiltinLists()
+{
+    Lists lists;
+    LoadKnowledge(lists.knowledge);
+    QCOMPARE(lists.all(), builtinLists());
+
+    SaveKnowledge(lists.knowledge);
+    QCOMPARE(folderEntries(), (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+    QCOMPARE(readBytes("pdsk.txt").size(), 459);
+    QCOMPARE(readBytes("othcet.txt").size(), 78);
+    QCOMPARE(readBytes("pozicia.txt").size(), 12);
+}
+
+// A missing file, or a folder in its place, leaves its list as it was.
+void TestKnowledge::loadReadsThoseThatExist_data()
+{
+    QTest::addColumn<QList<bool>>("present");
+
+    QTest::newRow("none") << QList<bool>{false, false, false};
+    QTest::newRow("only record") << QList<bool>{false, false, true};
+    QTest::newRow("only report") << QList<bool>{false, true, false};
+    QTest::newRow("table and record") << QList<bool>{true, false, true};
+    QTest::newRow("all") << QList<bool>{true, true, true};
+}
+
+void TestKnowledge::loadReadsThoseThatExist()
+{
+    QFETCH(QList<bool>, present);
+    const QList<QStringList> fromFile = {{"table"}, {"report", "", "end"}, {"9", "0", "6", "6"}};
+    QList<QStringList> expected = builtinLists();
+    for (int i = 0; i < 3; ++i) {
+        if (present[i]) {
+            QVERIFY(writeBytes(kFileNames[i], fromFile[i].join("\n").toUtf8()));
+            expected[i] = fromFile[i];
+        } else {
+            QVERIFY(QDir().mkdir(kFileNames[i]));
+        }
+    }
+
+    Lists lists;
+    LoadKnowledge(lists.knowledge);
+    QCOMPARE(lists.all(), expected);
+}
+
+// othcet.txt exists but cannot be read: pdsk.txt has been read, the report and
+// the record keep what they held.
+void TestKnowledge::loadStopsAtUnreadableFile()
+{
+    QVERIFY(writeBytes("pdsk.txt", "table\r\n"));
+    QCOMPARE(::symlink("/proc/self/mem", "othcet.txt"), 0);
+    QVERIFY(writeBytes("pozicia.txt", "9\r\n0\r\n6\r\n6\r\n"));
+
+    Lists lists;
+    QCOMPARE(errorOf([&] { LoadKnowledge(lists.knowledge); }),
+             QString("Cannot open file othcet.txt"));
+    QCOMPARE(lists.all(), (QList<QStringList>{{"table"}, toQt(BuiltinGameReport()),
+                                              toQt(BuiltinPositionRecord())}));
+}
+
+// A folder in the way of one file: those before it are written, those after
+// it are not, and a later save writes all three.
+void TestKnowledge::saveStopsAtFailingFile_data()
+{
+    QTest::addColumn<int>("failing");
+
+    QTest::newRow("table") << 0;
+    QTest::newRow("report") << 1;
+    QTest::newRow("record") << 2;
+}
+
+void TestKnowledge::saveStopsAtFailingFile()
+{
+    QFETCH(int, failing);
+    QVERIFY(QDir().mkdir(kFileNames[failing]));
+
+    Lists lists;
+    lists.table.add("   9                0            6           6");
+    QCOMPARE(errorOf([&] { SaveKnowledge(lists.knowledge); }),
+             "Cannot create file " + kFileNames[failing]);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QFileInfo(kFileNames[i]).isFile(), i < failing);
+    QCOMPARE(folderEntries().size(), failing + 1);
+
+    QVERIFY(QDir().rmdir(kFileNames[failing]));
+    SaveKnowledge(lists.knowledge);
+    QCOMPARE(readBytes("pdsk.txt").size(), 459 + 48);
+    QCOMPARE(folderEntries().size(), 3);
+}
+
+void TestKnowledge::restoreWritesAndReadsBack()
+{
+    QVERIFY(writeBytes("pdsk.txt", "learned\r\n"));
+    QVERIFY(writeBytes("othcet.txt", ""));
+    Lists lists;
+    LoadKnowledge(lists.knowledge);
+    lists.record.put(0, "12");
+
+    RestoreKnowledge(lists.knowledge);
+    QCOMPARE(lists.all(), initialLists());
+    QCOMPARE(readBytes("pdsk.txt"), m_initialFiles[0]);
+    QCOMPARE(readBytes("othcet.txt"), m_initialFiles[1]);
+    QCOMPARE(readBytes("pozicia.txt"), m_initialFiles[2]);
+    QCOMPARE(folderEntries().size(), 3);
+}
+
+// A file that cannot be created ends the restore there: the files after it
+// are not written and nothing is read back.
+void TestKnowledge::restoreStopsAtFailingFile_data()
+{
+    QTest::addColumn<int>("failing");
+
+    QTest::newRow("table") << 0;
+    QTest::newRow("report") << 1;
+    QTest::newRow("record") << 2;
+}
+
+void TestKnowledge::restoreStopsAtFailingFile()
+{
+    QFETCH(int, failing);
+    QVERIFY(QDir().mkdir(kFileNames[failing]));
+
+    Lists lists;
+    lists.table.add("edited");
+    const QList<QStringList> before = lists.all();
+    QCOMPARE(errorOf([&] { RestoreKnowledge(lists.knowledge); }),
+             "Cannot create file " + kFileNames[failing]);
+    QCOMPARE(lists.all(), before);
+    for (int i = 0; i < 3; ++i) {
+        if (i < failing)
+            QCOMPARE(readBytes(kFileNames[i]), m_initialFiles[i]);
+        else if (i > failing)
+            QVERIFY(!QFileInfo::exists(kFileNames[i]));
+    }
+    QCOMPARE(folderEntries().size(), failing + 1);
+}
+
+QTEST_APPLESS_MAIN(TestKnowledge)
+#include "tst_knowledge.moc"
