@@ -20,7 +20,10 @@ int hexDigitValue(char c)
     return -1;
 }
 
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Length of the hexadecimal prefix at the start of text, 0 when there is none.
 std::size_t hexPrefixLength(std::string_view text)
@@ -103,7 +106,10 @@ std::int32_t StrToInt(std::string_view text)
     return value;
 }
 
-std::string IntToStr(std::int64_t value) { return std::to_string(static_cast<long long>(value)); }
+std::string IntToStr(std::int64_t value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
 
 std::string Trim(std::string_view text)
 {

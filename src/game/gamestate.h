@@ -54,6 +54,8 @@ struct TGameState {
     std::string PositionText;           // PositionCount as last recorded, empty before
     std::int32_t PositionCount = 0;     // number of the last recorded losing position
     RowCounts LastPosition;             // that position's counts, as read at start-up
+
+    bool operator==(const TGameState &) const = default;
 };
 
 inline constexpr const char *kDefaultName1 = "Тоу   ";

@@ -10,14 +10,12 @@
 
 namespace QTest {
 
-template <>
-inline char *toString(const std::string &text)
+template <> inline char *toString(const std::string &text)
 {
     return qstrdup(('"' + text + '"').c_str());
 }
 
-template <>
-inline char *toString(const std::vector<std::string> &lines)
+template <> inline char *toString(const std::vector<std::string> &lines)
 {
     std::string joined = "{";
     for (std::size_t i = 0; i < lines.size(); ++i)

@@ -53,8 +53,7 @@ void TestConversions::strToIntAccepts_data()
     QTest::newRow("hex all ones is -1") << QByteArray("$FFFFFFFF") << -1;
     QTest::newRow("hex sign bit") << QByteArray("$80000000") << std::numeric_limits<qint32>::min();
     QTest::newRow("hex max") << QByteArray("0x7FFFFFFF") << std::numeric_limits<qint32>::max();
-    QTest::newRow("hex leading zeros do not count")
-        << QByteArray("$0000000000FFFFFFFE") << -2;
+    QTest::newRow("hex leading zeros do not count") << QByteArray("$0000000000FFFFFFFE") << -2;
 }
 
 void TestConversions::strToIntAccepts()
@@ -82,7 +81,7 @@ void TestConversions::strToIntRefuses_data()
     QTest::newRow("letter after digits") << QByteArray("12a");
     QTest::newRow("decimal point") << QByteArray("1.0");
     QTest::newRow("exponent") << QByteArray("1e3");
-    QTest::newRow("embedded NUL") << QByteArray("1\0" "2", 3);
+    QTest::newRow("embedded NUL") << QByteArray("1\0002", 3);
     QTest::newRow("cyrillic") << QByteArray("пять");
     QTest::newRow("int32 max + 1") << QByteArray("2147483648");
     QTest::newRow("int32 min - 1") << QByteArray("-2147483649");
@@ -152,9 +151,8 @@ void TestConversions::trim_data()
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
     QTest::newRow("blanks only") << QByteArray("    ") << QByteArray("");
     QTest::newRow("blanks around, inner kept") << QByteArray("  5 6  ") << QByteArray("5 6");
-    QTest::newRow("control characters") << QByteArray("\t\r\n\x01" "7\x1f\x0b")
-                                        << QByteArray("7");
-    QTest::newRow("NUL at both ends") << QByteArray("\0" "8\0", 3) << QByteArray("8");
+    QTest::newRow("control characters") << QByteArray("\t\r\n\0017\x1f\x0b") << QByteArray("7");
+    QTest::newRow("NUL at both ends") << QByteArray("\0008\0", 3) << QByteArray("8");
     QTest::newRow("DEL is kept") << QByteArray("\x7f") << QByteArray("\x7f");
     // Every byte of a UTF-8 letter is above 127; none may be taken for a blank.
     QTest::newRow("cyrillic") << QByteArray(" Гюф   ") << QByteArray("Гюф");

@@ -91,15 +91,15 @@ void TestStrategy::chooseComputerMove_data()
     QTest::newRow("1,2,3: balanced, one from row 1") << 1 << 2 << 3 << 1 << qint64(1) << qint64(0);
     QTest::newRow("0,4,4: balanced, row 1 empty") << 0 << 4 << 4 << 2 << qint64(1) << qint64(3);
     QTest::newRow("1024,0,0: no digits set") << 1024 << 0 << 0 << 1 << qint64(1) << qint64(1023);
-    QTest::newRow("0,1,1030: high chips go too") << 0 << 1 << 1030 << 3 << qint64(1029) << qint64(1);
+    QTest::newRow("0,1,1030: high chips go too")
+        << 0 << 1 << 1030 << 3 << qint64(1029) << qint64(1);
     QTest::newRow("9,5,6: column worth 8") << 9 << 5 << 6 << 1 << qint64(6) << qint64(3);
     QTest::newRow("0,0,0: no move") << 0 << 0 << 0 << 0 << qint64(0) << qint64(0);
 
     // Extremes: the arithmetic is 64-bit, so none of these overflows.
     QTest::newRow("max,0,0: takes all") << kMax << 0 << 0 << 1 << qint64(kMax) << qint64(0);
     QTest::newRow("max,max,max") << kMax << kMax << kMax << 1 << qint64(kMax) << qint64(0);
-    QTest::newRow("min,0,0: one below min")
-        << kMin << 0 << 0 << 1 << qint64(1) << qint64(kMin) - 1;
+    QTest::newRow("min,0,0: one below min") << kMin << 0 << 0 << 1 << qint64(1) << qint64(kMin) - 1;
     QTest::newRow("0,0,min: lowest non-empty row")
         << 0 << 0 << kMin << 3 << qint64(1) << qint64(kMin) - 1;
     QTest::newRow("min,max,-1: balanced low bits")
