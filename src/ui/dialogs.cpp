@@ -1,1 +1,44 @@
 #include "ui/dialogs.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Зуфра");
+
+void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+void QtDialogs::failureBox(const QString &message)
+{
+    okBox(m_parent, QMessageBox::Critical, kTitle, message + QLatin1Char('.'));
+}
+
+void QtDialogs::messageDlg(const QString &text, Kind kind)
+{
+    if (kind == Kind::Error)
+        okBox(m_parent, QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+    else
+        okBox(m_parent, QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
+}
+
+QString QtDialogs::inputBox(const QString &caption, const QString &prompt, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : defaultText;
+}
+
+void QtDialogs::showMessage(const QString &text)
+{
+    okBox(m_parent, QMessageBox::NoIcon, kTitle, text);
+}

@@ -5,8 +5,10 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QGroupBox;
@@ -163,11 +165,16 @@ private:
     void chooseRow(int row, PanelButton *button);
     void buildControls();
     void connectHandlers();
+    // Enter clicks the focused push button, or else the first OK button that
+    // is visible and enabled; a memo keeps it as a line break.
+    bool pressEnter();
+    // The working lists with their files, in the order of loading and saving.
+    std::array<std::pair<MemoLines *, const char *>, 3> knowledgeFiles() const;
 
     Dialogs &m_dialogs;
     std::unique_ptr<MemoLines> m_losingTable;   // Memo1
     std::unique_ptr<MemoLines> m_gameReport;    // Memo2
     std::unique_ptr<MemoLines> m_positionRecord; // Memo3
     bool m_shown = false;  // FormShow runs at the first showing only
-    bool m_loaded = false; // lists never loaded are never saved
+    bool m_loaded = false; // lists never loaded are never saved; see MemoLines::isLoaded
 };

@@ -1,1 +1,69 @@
 #pragma once
+
+#include "ui/widgets.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The main window's design: every control with its kind, parent, place, texts,
+// colours, font and state at start. The window is built from this table and
+// the layout test checks the window against it.
+
+enum class ControlKind {
+    Panel,         // Panel
+    PanelButton,   // PanelButton: a panel that acts as a button
+    ControlBar,    // ControlBar: the band that holds the toolbar
+    ToolBar,       // QToolBar
+    ToolButton,    // QToolButton, flat, picture left of the caption
+    ToolSeparator, // ToolSeparator
+    GroupBox,      // QGroupBox
+    RadioButton,   // QRadioButton; two in one group box form a group
+    PushButton,    // QPushButton
+    BitBtn,        // BitBtn: a push button of the OK kind
+    LineEdit,      // QLineEdit
+    SpinEdit,      // SpinEdit
+    Memo,          // Memo
+    Label,         // Label
+};
+
+struct ControlSpec {
+    const char *name;
+    ControlKind kind;
+    const char *parent; // kWindowName: the client area
+    int left, top, width, height; // in the parent's client area
+    const char *caption;          // caption or text, UTF-8; nullptr: none of its own
+    ColorName color;              // background
+    ColorName fontColor;
+    int fontHeight;               // platform font height: -11, -13 or -19
+    bool visible;                 // at start, within its parent
+    bool enabled;                 // at start, the control's own state
+    int tabOrder;                 // within the parent; -1: none
+    int image = -1;               // toolbar picture; -1: none
+    const std::vector<std::string> &(*lines)() = nullptr; // a memo's lines at start
+};
+
+struct WindowSpec {
+    const char *name;
+    const char *caption;
+    int left, top;                 // of the window on the screen
+    int clientWidth, clientHeight; // at start
+    ColorName color;
+    ColorName fontColor;
+    int fontHeight;
+};
+
+inline constexpr const char *kWindowName = "Form1";
+
+const WindowSpec &windowSpec();
+
+// Every control, parents before their children; within one parent in the
+// order of creation, which is also the stacking order (the first lowest).
+std::span<const ControlSpec> formLayout();
+
+// The control of that name; nullptr when there is none.
+const ControlSpec *findControlSpec(std::string_view name);
+
+// The five lines of the restore question in Memo7.
+const std::vector<std::string> &RestoreQuestionLines();

@@ -1,1 +1,22 @@
 #pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+// The window's pictures, drawn in code.
+
+// The toolbar pictures, 16 x 16 on a transparent ground: 0 a running figure,
+// 1 a window with a check mark, 2 a pocket calculator, 3 a pencil on a sheet,
+// 4 a page of text.
+inline constexpr int kToolbarImageCount = 5;
+QPixmap toolbarImage(int index);
+
+// The 32 x 32 window icon, in the sixteen colours of the classic palette:
+// three rows of chips on the board's green.
+QPixmap windowIconImage();
+
+// The check mark of the OK buttons, with a greyed picture for the disabled
+// state.
+QIcon okGlyph();
+QSize okGlyphSize();

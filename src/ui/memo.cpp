@@ -1,5 +1,6 @@
 #include "ui/memo.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 
 Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
@@ -8,6 +9,8 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every other box of the window.
+    setTabChangesFocus(true);
 }
 
 QStringList Memo::lines() const
@@ -32,4 +35,19 @@ void Memo::setLines(const QStringList &lines)
         text += QLatin1Char('\n');
     }
     setPlainText(text);
+}
+
+void Memo::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+Enter would put a soft break inside a line, which no list line
+    // may hold: it starts a new line like Enter.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

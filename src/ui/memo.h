@@ -14,4 +14,7 @@ public:
 
     QStringList lines() const;
     void setLines(const QStringList &lines);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

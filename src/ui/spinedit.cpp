@@ -1,1 +1,123 @@
 #include "ui/spinedit.h"
+
+#include "game/conversions.h"
+#include "game/error.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+std::optional<std::int32_t> wholeNumber(const QString &text)
+{
+    try {
+        return zufra::StrToInt(text.toStdString());
+    } catch (const zufra::Error &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    setText(QStringLiteral("1"));
+}
+
+void SpinEdit::setRange(int minValue, int maxValue)
+{
+    m_min = minValue;
+    m_max = std::max(minValue, maxValue);
+}
+
+int SpinEdit::value() const
+{
+    const std::optional<std::int32_t> number = wholeNumber(text());
+    return number ? std::clamp<int>(*number, m_min, m_max) : m_min;
+}
+
+void SpinEdit::setValue(int value)
+{
+    setText(QString::number(std::clamp(value, m_min, m_max)));
+}
+
+void SpinEdit::setText(const QString &text)
+{
+    lineEdit()->setText(text);
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    // The step goes from the number as typed, then the result is brought into
+    // range: 5000 stepped down gives 1000, -5 stepped up gives the least value.
+    const std::optional<std::int32_t> number = wholeNumber(text());
+    const long long from = number ? *number : m_min;
+    setText(QString::number(std::clamp<long long>(from + steps, m_min, m_max)));
+    selectAll();
+}
+
+QValidator::State SpinEdit::validate(QString &, int &) const
+{
+    // Typed characters are sorted out in keyPressEvent; pasted text stays.
+    return QValidator::Acceptable;
+}
+
+void SpinEdit::fixup(QString &) const {}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const
+{
+    return StepUpEnabled | StepDownEnabled;
+}
+
+bool SpinEdit::acceptsTyped(const QString &typed) const
+{
+    const QString separator = locale().decimalPoint();
+    return std::all_of(typed.begin(), typed.end(), [&](QChar ch) {
+        return (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' || separator.contains(ch);
+    });
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Only the arrows step.
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(),
+                                                           [](QChar ch) { return ch.isPrint(); });
+    if (printable && !command && !acceptsTyped(typed)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent *event)
+{
+    // Only a move of the focus to another control counts as leaving it, not
+    // another window or a popup taking the focus for a moment.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        bringIntoRange();
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+void SpinEdit::bringIntoRange()
+{
+    const std::optional<std::int32_t> number = wholeNumber(text());
+    if (number && (*number < m_min || *number > m_max))
+        setText(QString::number(std::clamp<int>(*number, m_min, m_max)));
+}

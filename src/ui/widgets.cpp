@@ -1,1 +1,221 @@
 #include "ui/widgets.h"
+
+#include "ui/images.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+struct ColorEntry {
+    ColorName name;
+    std::optional<QPalette::ColorRole> systemRole; // set: taken from the palette
+    QRgb rgb;
+};
+
+// clInactiveCaptionText has no counterpart among Qt's palette roles; it takes
+// the value of the classic Windows scheme, a light grey.
+constexpr std::array kColors{
+    ColorEntry{ColorName::clGreen, std::nullopt, qRgb(0, 128, 0)},
+    ColorEntry{ColorName::clNavy, std::nullopt, qRgb(0, 0, 128)},
+    ColorEntry{ColorName::clRed, std::nullopt, qRgb(255, 0, 0)},
+    ColorEntry{ColorName::clBlue, std::nullopt, qRgb(0, 0, 255)},
+    ColorEntry{ColorName::clYellow, std::nullopt, qRgb(255, 255, 0)},
+    ColorEntry{ColorName::clBlack, std::nullopt, qRgb(0, 0, 0)},
+    ColorEntry{ColorName::clMoneyGreen, std::nullopt, qRgb(192, 220, 192)},
+    ColorEntry{ColorName::clSkyBlue, std::nullopt, qRgb(166, 202, 240)},
+    ColorEntry{ColorName::clBtnFace, QPalette::Button, 0},
+    ColorEntry{ColorName::clWindow, QPalette::Base, 0},
+    ColorEntry{ColorName::clWindowText, QPalette::WindowText, 0},
+    ColorEntry{ColorName::clInactiveCaptionText, std::nullopt, qRgb(212, 208, 200)},
+};
+
+constexpr const char *kFontFamily = "MS Sans Serif";
+constexpr const char *kFontSubstitute = "Liberation Sans";
+
+} // namespace
+
+QColor colorOf(ColorName name)
+{
+    for (const ColorEntry &entry : kColors) {
+        if (entry.name == name)
+            return entry.systemRole ? QApplication::palette().color(QPalette::Active, *entry.systemRole)
+                                    : QColor(entry.rgb);
+    }
+    Q_UNREACHABLE();
+}
+
+QFont controlFont(int height)
+{
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPixelSize(-height);
+    font.setBold(true);
+    return font;
+}
+
+void installFontSubstitutes()
+{
+    const QString family = QString::fromLatin1(kFontFamily);
+    if (!QFont::substitutes(family).contains(QString::fromLatin1(kFontSubstitute)))
+        QFont::insertSubstitution(family, QString::fromLatin1(kFontSubstitute));
+}
+
+void setControlColors(QWidget *widget, const QColor &background, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        palette.setColor(role, background);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, text);
+    }
+    widget->setPalette(palette);
+}
+
+// Panel
+
+Panel::Panel(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+}
+
+QColor Panel::color() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void Panel::setColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+// PanelButton
+
+PanelButton::PanelButton(QWidget *parent) : Panel(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelButton::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void PanelButton::paintEvent(QPaintEvent *event)
+{
+    Panel::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+}
+
+void PanelButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    Panel::mousePressEvent(event);
+}
+
+void PanelButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        event->accept();
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+        return;
+    }
+    Panel::mouseReleaseEvent(event);
+}
+
+// Label
+
+Label::Label(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setAutoFillBackground(true);
+}
+
+void Label::setText(const QString &caption)
+{
+    QLabel::setText(caption);
+    fitCaption();
+}
+
+void Label::fitCaption()
+{
+    resize(sizeHint().width(), height());
+}
+
+// BitBtn
+
+BitBtn::BitBtn(QWidget *parent) : QPushButton(parent)
+{
+    setText(QStringLiteral("OK"));
+    setIcon(okGlyph());
+    setIconSize(okGlyphSize());
+}
+
+// ControlBar
+
+ControlBar::ControlBar(QWidget *parent) : QFrame(parent)
+{
+    setAutoFillBackground(true);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool ControlBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        resize(parentWidget()->width(), height());
+    return QFrame::eventFilter(watched, event);
+}
+
+void ControlBar::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    // The band's grip: two raised ridges left of the toolbar.
+    QPainter painter(this);
+    const QPalette &p = palette();
+    for (int x : {3, 6}) {
+        painter.setPen(p.color(QPalette::Light));
+        painter.drawLine(x, 4, x, height() - 6);
+        painter.setPen(p.color(QPalette::Dark));
+        painter.drawLine(x + 1, 4, x + 1, height() - 6);
+    }
+}
+
+// ToolSeparator
+
+ToolSeparator::ToolSeparator(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ToolSeparator::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int x = width() / 2 - 1;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(x, 1, x, height() - 2);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(x + 1, 1, x + 1, height() - 2);
+}

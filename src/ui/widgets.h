@@ -1,1 +1,125 @@
 #pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+// The named colours of the window. The system colours follow the
+// application's palette, read at the moment they are asked for.
+enum class ColorName {
+    clGreen,
+    clNavy,
+    clRed,
+    clBlue,
+    clYellow,
+    clBlack,
+    clMoneyGreen,
+    clSkyBlue,
+    clBtnFace,
+    clWindow,
+    clWindowText,
+    clInactiveCaptionText,
+};
+
+QColor colorOf(ColorName name);
+
+// The window's font, MS Sans Serif bold, for a platform font height (-11, -13,
+// -19: the character height in pixels, given as a negative number).
+QFont controlFont(int height);
+
+// Lets "MS Sans Serif" fall back on a font that is installed and holds
+// Cyrillic. Safe to call more than once.
+void installFontSubstitutes();
+
+// Gives a control its background colour (every colour group) and its text
+// colour (active and inactive only, so that a disabled control still greys
+// its text).
+void setControlColors(QWidget *widget, const QColor &background, const QColor &text);
+
+// A plain panel: a raised one-pixel bevel on its own colour.
+class Panel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Panel(QWidget *parent = nullptr);
+
+    QColor color() const;
+    void setColor(const QColor &color);
+};
+
+// A panel that acts as a button: the caption centred, a click on releasing the
+// mouse inside after pressing it there. It never takes the keyboard focus.
+class PanelButton : public Panel {
+    Q_OBJECT
+
+public:
+    explicit PanelButton(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_caption;
+    bool m_pressed = false;
+};
+
+// A caption on its parent's surface. The width follows the caption: every
+// setText (or setCaption) sizes the label to it; the height stays as placed.
+class Label : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit Label(QWidget *parent = nullptr);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString &caption) { setText(caption); }
+    // Hides QLabel::setText, so that callers through a Label always resize it.
+    void setText(const QString &caption);
+
+    // Sizes the width to the caption as it stands.
+    void fitCaption();
+};
+
+// A push button of the OK kind: a green check mark left of the caption
+// (greyed while disabled), and "OK" until it is given a caption of its own.
+class BitBtn : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit BitBtn(QWidget *parent = nullptr);
+};
+
+// The band along the top edge of the client area that holds the toolbar. It
+// keeps to the whole width of its parent when the parent is resized.
+class ControlBar : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ControlBar(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The gap between two groups of toolbar buttons, with an etched line.
+class ToolSeparator : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ToolSeparator(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
