@@ -10,7 +10,8 @@ namespace {
 constexpr const char *kTwoPlayers = "Играют два игрока";
 constexpr const char *kWithComputer = "Играют человек с компьютером";
 constexpr const char *kWhichRow = "! Из какого ряда берешь?";
-constexpr const char *kWhichRowAtStart = "!   Из какого ряда берешь?"; // the human's first prompt only
+// The human's first prompt of a game only.
+constexpr const char *kWhichRowAtStart = "!   Из какого ряда берешь?";
 constexpr const char *kComputerTakes = "БЕРЕТ КОМПЬЮТЕР";
 
 using enum TTurn;
@@ -24,12 +25,12 @@ constexpr std::array<GameStartEntry, 4> kGameStart{{
 }};
 
 constexpr std::array<TurnTransition, 4> kTransitions{{
-    {false, turnFirstPlayer, MoveKind::Human, kTwoPlayers, turnSecondPlayer,
-     "Думает второй игрок", "БЕРЕТ ВТОРОЙ ИГРОК", true, &TGameState::Name2, kWhichRow,
-     "ВЫИГРАЛ 1 ИГРОК!!! ", false, false},
-    {false, turnSecondPlayer, MoveKind::Human, kTwoPlayers, turnFirstPlayer,
-     "Думает первый игрок", "БЕРЕТ ПЕРВЫЙ ИГРОК", true, &TGameState::Name1, kWhichRow,
-     "ВЫИГРАЛ 2 ИГРОК!!! ", false, false},
+    {false, turnFirstPlayer, MoveKind::Human, kTwoPlayers, turnSecondPlayer, "Думает второй игрок",
+     "БЕРЕТ ВТОРОЙ ИГРОК", true, &TGameState::Name2, kWhichRow, "ВЫИГРАЛ 1 ИГРОК!!! ", false,
+     false},
+    {false, turnSecondPlayer, MoveKind::Human, kTwoPlayers, turnFirstPlayer, "Думает первый игрок",
+     "БЕРЕТ ПЕРВЫЙ ИГРОК", true, &TGameState::Name1, kWhichRow, "ВЫИГРАЛ 2 ИГРОК!!! ", false,
+     false},
     {true, turnHuman, MoveKind::Human, kWithComputer, turnComputer, "Нажми за компьютера",
      kComputerTakes, false, nullptr, nullptr, "ВЫ ВЫИГРАЛИ!!!  ", true, true},
     {true, turnComputer, MoveKind::Computer, kWithComputer, turnHuman, "Думает игрок",
@@ -68,7 +69,10 @@ const NameDialogs kNameDialogs[2] = {
     {true, true, kHumanName},
 };
 
-bool holdsChip(const RowCounts &rows, int row) { return rows[row] >= 1; }
+bool holdsChip(const RowCounts &rows, int row)
+{
+    return rows[row] >= 1;
+}
 
 } // namespace
 
@@ -147,15 +151,24 @@ ComputerMoveChoice PlayableComputerMove(const RowCounts &rows)
     return {firstWithChip, 1, rows[firstWithChip] - 1};
 }
 
-bool AllRowsEmpty(const RowCounts &rows) { return rows[1] == 0 && rows[2] == 0 && rows[3] == 0; }
+bool AllRowsEmpty(const RowCounts &rows)
+{
+    return rows[1] == 0 && rows[2] == 0 && rows[3] == 0;
+}
 
-std::span<const CountCheckEntry> CountChecks() { return kCountChecks; }
+std::span<const CountCheckEntry> CountChecks()
+{
+    return kCountChecks;
+}
 
 bool CountsOutOfOrder(const RowCounts &counts)
 {
     return counts[3] < counts[2] || counts[3] < counts[1] || counts[2] < counts[1];
 }
 
-const NameDialogs &NameDialogsFor(bool vsComputer) { return kNameDialogs[vsComputer ? 1 : 0]; }
+const NameDialogs &NameDialogsFor(bool vsComputer)
+{
+    return kNameDialogs[vsComputer ? 1 : 0];
+}
 
 } // namespace zufra

@@ -56,7 +56,7 @@ struct GameStartEntry {
     TTurn turn;
     const char *label8;
     const char *label7;
-    NameField promptName;       // nullptr: no prompt, the move button is shown instead
+    NameField promptName; // nullptr: no prompt, the move button is shown instead
     const char *promptEnding;
     const char *button3Caption; // set after the move button is shown; nullptr: left as it is
 };
@@ -75,10 +75,10 @@ struct TurnTransition {
     TTurn after;
     const char *label8;
     const char *button3Caption;
-    bool hidesButton3;      // false: the button stays shown for the computer's move
-    NameField promptName;   // nullptr: no prompt
+    bool hidesButton3;    // false: the button stays shown for the computer's move
+    NameField promptName; // nullptr: no prompt
     const char *promptEnding;
-    const char *result;     // drawn when the move has emptied the board
+    const char *result; // drawn when the move has emptied the board
     bool hidesButton3OnWin;
     bool learnsWhenComputerMovedFirst;
 };
@@ -137,9 +137,9 @@ bool AllRowsEmpty(const RowCounts &rows);
 // The chip-count panel's check, one entry per row in the order it is made.
 struct CountCheckEntry {
     int row;
-    bool storesTextFirst;      // the typed text is kept before the conversion
-    std::int32_t least;        // counts below it are refused
-    const char *belowLeast;    // the message for them
+    bool storesTextFirst;   // the typed text is kept before the conversion
+    std::int32_t least;     // counts below it are refused
+    const char *belowLeast; // the message for them
 };
 
 std::span<const CountCheckEntry> CountChecks();

@@ -1,14 +1,283 @@
+// The turn cycle and the move input: a game start, the move button, the row
+// buttons and "Брать". The texts and transitions come from game/turncycle.h;
+// the handlers here hold only the order of the steps.
+
 #include "ui/form1.h"
 
-// Placeholder until these handlers are written.
-void TForm1::ToolButton1Click() {}
-void TForm1::Button3Click() {}
-void TForm1::StartGame() {}
-void TForm1::ConfirmMove() {}
-void TForm1::ApplyHumanMove() {}
-void TForm1::ComputerMove() {}
-void TForm1::P1Click() {}
-void TForm1::P2Click() {}
-void TForm1::P3Click() {}
-void TForm1::chooseRow(int, PanelButton *) {}
-void TForm1::BitBtn2Click() {}
+#include "game/conversions.h"
+#include "game/learning.h"
+#include "game/turncycle.h"
+#include "ui/boardcanvas.h"
+#include "ui/spinedit.h"
+#include "ui/widgets.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <initializer_list>
+
+using namespace zufra;
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QColor btnFace()
+{
+    return colorOf(ColorName::clBtnFace);
+}
+
+void drawText(BoardCanvas *canvas, BoardPoint at, const QString &text)
+{
+    canvas->textOut(at.x, at.y, text);
+}
+
+void clear(BoardCanvas *canvas, BoardRect rect)
+{
+    canvas->fillRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void showRowMessage(BoardCanvas *canvas, RowCheck check)
+{
+    drawText(canvas, board::kRowMessageAt, qs(RowMessage(check)));
+}
+
+// An auto-exclusive radio button refuses to be unchecked while it is checked;
+// lifting the exclusivity for the moment emits toggled(false) only, so no
+// handler runs.
+void uncheck(QRadioButton *button)
+{
+    QButtonGroup *group = button->group();
+    const bool groupExclusive = group != nullptr && group->exclusive();
+    const bool autoExclusive = button->autoExclusive();
+    if (groupExclusive)
+        group->setExclusive(false);
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(autoExclusive);
+    if (groupExclusive)
+        group->setExclusive(true);
+}
+
+// The edits are read untrimmed, one row at a time, so that a refused text
+// leaves the rows before it converted.
+void readRowsFromEdits(TForm1 &form)
+{
+    QLineEdit *const edits[] = {form.Editncol1, form.Editncol2, form.Editncol3};
+    for (int row = 1; row <= 3; ++row)
+        form.State.Rows[row] = StrToInt(edits[row - 1]->text().toStdString());
+}
+
+void writeRowsToEdits(TForm1 &form)
+{
+    QLineEdit *const edits[] = {form.Editncol1, form.Editncol2, form.Editncol3};
+    for (int row = 1; row <= 3; ++row)
+        edits[row - 1]->setText(qs(IntToStr(form.State.Rows[row])));
+}
+
+void drawPrompt(TForm1 &form, NameField name, const char *ending)
+{
+    drawText(form.Canvas, board::kPromptAt, qs(form.State.*name + ending));
+}
+
+// A board without chips: the chip-count panel opens and asks for counts.
+void askForCounts(TForm1 &form)
+{
+    form.Panel2->show();
+    drawText(form.Canvas, board::kRequestAt, qs(kRequestCounts));
+    clear(form.Canvas, board::kPromptClearAtEnd);
+}
+
+// The human's move. The take box and the row buttons stay usable after
+// "Брать", so the row and the number are tested again here, right after the
+// number is read: a refused number takes nothing, the rows are drawn again as
+// they were and the row-message line says why. False when refused.
+bool applyHumanMove(TForm1 &form)
+{
+    TGameState &state = form.State;
+    form.PaintRows(false);
+    const std::int32_t number = StrToInt(form.SpinEdit2->text().toStdString());
+    const RowCheck check = CheckHumanMove(state.Rows, state.ChosenRow, number);
+    if (check != RowCheck::Fits) {
+        form.PaintRows(true);
+        clear(form.Canvas, board::kRowMessageClear);
+        showRowMessage(form.Canvas, check);
+        return false;
+    }
+    state.TakeCount = number;
+    state.Rows[state.ChosenRow] -= state.TakeCount;
+    writeRowsToEdits(form);
+    form.PaintRows(true);
+    return true;
+}
+
+// The computer's move on the position the edits hold now. With no chip on the
+// board it makes no move and asks for counts, as a start on an empty board
+// does. False when no move was made.
+bool makeComputerMove(TForm1 &form)
+{
+    TGameState &state = form.State;
+    form.PaintRows(false);
+    readRowsFromEdits(form);
+    const ComputerMoveChoice choice = PlayableComputerMove(state.Rows);
+    if (!choice.isMove()) {
+        form.PaintRows(true);
+        askForCounts(form);
+        return false;
+    }
+    state.Rows[choice.row] = static_cast<std::int32_t>(choice.leaves);
+    writeRowsToEdits(form);
+    form.PaintRows(false);
+    form.PaintRows(true);
+    return true;
+}
+
+} // namespace
+
+void TForm1::ToolButton1Click()
+{
+    StartGame();
+}
+
+void TForm1::Button3Click()
+{
+    ConfirmMove();
+}
+
+void TForm1::StartGame()
+{
+    Button3->hide();
+    PaintRows(false);
+    clear(Canvas, board::kResultClear);
+    for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        uncheck(button);
+    BitBtn1->setEnabled(false);
+    ToolButton3->setEnabled(true);
+    ToolButton5->setEnabled(false);
+    P1->show();
+    P2->show();
+    P3->show();
+    readRowsFromEdits(*this);
+    PaintRows(true);
+
+    const GameStartEntry &start = GameStartFor(State.Turn);
+    Label8->setCaption(qs(start.label8));
+    Label7->setCaption(qs(start.label7));
+    if (start.promptName != nullptr)
+        drawPrompt(*this, start.promptName, start.promptEnding);
+    if (start.button3Caption != nullptr) {
+        Button3->show();
+        Button3->setText(qs(start.button3Caption));
+    }
+
+    State.ComputerMovedFirst = State.Turn == TTurn::turnComputer;
+    if (AllRowsEmpty(State.Rows))
+        askForCounts(*this);
+}
+
+void TForm1::ConfirmMove()
+{
+    P2->setColor(btnFace());
+    P1->setColor(btnFace());
+    P3->setColor(btnFace());
+    GroupBox4->hide();
+
+    const TurnTransition *step = FindTransition(State.VsComputer, State.Turn);
+    if (step == nullptr)
+        return; // the turn belongs to the other mode
+
+    clear(Canvas, board::kPromptClearAtMove);
+    const bool moved =
+        step->move == MoveKind::Human ? applyHumanMove(*this) : makeComputerMove(*this);
+    if (!moved)
+        return; // the same player is still to move
+
+    Label7->setCaption(qs(step->label7));
+    State.Turn = step->after;
+    Label8->setCaption(qs(step->label8));
+    Button3->setText(qs(step->button3Caption));
+    if (step->hidesButton3)
+        Button3->hide();
+    if (step->promptName != nullptr)
+        drawPrompt(*this, step->promptName, step->promptEnding);
+
+    if (!AllRowsEmpty(State.Rows))
+        return;
+    // The player who just moved took the last chip.
+    Label7->hide();
+    Label8->hide();
+    drawText(Canvas, board::kResultAt, qs(step->result));
+    clear(Canvas, board::kPromptClearAtEnd);
+    if (step->hidesButton3OnWin)
+        Button3->hide();
+    if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
+        Knowledge lists = knowledge();
+        RecordLosingPosition(State, lists);
+    }
+}
+
+void TForm1::ApplyHumanMove()
+{
+    applyHumanMove(*this);
+}
+
+void TForm1::ComputerMove()
+{
+    makeComputerMove(*this);
+}
+
+void TForm1::P1Click()
+{
+    chooseRow(1, P1);
+}
+
+void TForm1::P2Click()
+{
+    chooseRow(2, P2);
+}
+
+void TForm1::P3Click()
+{
+    chooseRow(3, P3);
+}
+
+void TForm1::chooseRow(int row, PanelButton *button)
+{
+    button->setColor(colorOf(ColorName::clBlue));
+    for (PanelButton *other : {P1, P2, P3})
+        if (other != button)
+            other->setColor(btnFace());
+    GroupBox4->show();
+    State.ChosenRow = row;
+    if (State.Rows[row] != 0) {
+        clear(Canvas, board::kRowMessageClear);
+    } else {
+        GroupBox4->hide();
+        showRowMessage(Canvas, RowCheck::NoChips);
+    }
+    if (State.VsComputer && State.Turn == TTurn::turnComputer)
+        GroupBox4->hide();
+}
+
+void TForm1::BitBtn2Click()
+{
+    clear(Canvas, board::kRowMessageClear);
+    Button3->show();
+    const std::int32_t number = StrToInt(SpinEdit2->text().toStdString());
+    const RowCheck check = CheckTake(State.Rows, State.ChosenRow, number);
+    if (check != RowCheck::Fits) {
+        Button3->hide();
+        showRowMessage(Canvas, check);
+    }
+}

@@ -1,13 +1,164 @@
+// The set-up panels: the mode panel, the chip-count panel and the name
+// dialogs of "регистрация". Their texts come from game/turncycle.h.
+
 #include "ui/form1.h"
 
-// Placeholder until these handlers are written.
-void TForm1::ToolButton3Click() {}
-void TForm1::ToolButton4Click() {}
-void TForm1::ToolButton5Click() {}
-void TForm1::RadioButton1Click() {}
-void TForm1::RadioButton2Click() {}
-void TForm1::RadioButton3Click() {}
-void TForm1::RadioButton4Click() {}
-void TForm1::BitBtn1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button1Click() {}
+#include "game/conversions.h"
+#include "game/error.h"
+#include "game/turncycle.h"
+#include "ui/dialogs.h"
+#include "ui/widgets.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace zufra;
+
+namespace {
+
+QString qs(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void chooseMode(TForm1 &form, const ModeEntry &mode)
+{
+    form.RadioButton3->setText(qs(mode.radioButton3Caption));
+    form.Label5->show();
+    form.Label5->setCaption(qs(mode.label5Caption));
+    form.RadioButton4->setText(qs(mode.radioButton4Caption));
+    if (mode.label6Caption != nullptr) {
+        form.Label6->show();
+        form.Label6->setCaption(qs(mode.label6Caption));
+    } else {
+        form.Label6->hide();
+    }
+    form.State.VsComputer = mode.vsComputer;
+    form.GroupBox3->setEnabled(true);
+    form.ToolButton5->setEnabled(true);
+    form.ClearBoard();
+}
+
+void chooseFirstMover(TForm1 &form, int radioButton)
+{
+    const FirstMoverEntry &entry = FirstMoverFor(radioButton, form.State.VsComputer);
+    form.Button3->setText(qs(entry.button3Caption));
+    form.State.Turn = entry.turn;
+    if (entry.enablesButton3)
+        form.Button3->setEnabled(true);
+    form.BitBtn1->setEnabled(true);
+}
+
+} // namespace
+
+void TForm1::ToolButton3Click()
+{
+    ClearBoard();
+    Panel1->show();
+}
+
+void TForm1::ToolButton4Click()
+{
+    Panel2->show();
+}
+
+void TForm1::ToolButton5Click()
+{
+    const NameDialogs &names = NameDialogsFor(State.VsComputer);
+    if (names.hidesLabel6)
+        Label6->hide();
+    GroupBox3->setEnabled(true);
+    for (const NameQuestion &question : names.questions) {
+        Label *label = question.label == NameLabel::Label5 ? Label5 : Label6;
+        std::string &name = State.*question.name;
+        // Only an empty name is missing; blanks are a name.
+        do {
+            name =
+                m_dialogs
+                    .inputBox(qs(kNameDialogCaption), qs(question.prompt), qs(question.defaultName))
+                    .toStdString();
+            label->setCaption(QString::fromStdString(name));
+            if (name.empty())
+                m_dialogs.showMessage(qs(kNameMissing));
+        } while (name.empty());
+    }
+}
+
+void TForm1::RadioButton1Click()
+{
+    chooseMode(*this, ModeFor(1));
+}
+
+void TForm1::RadioButton2Click()
+{
+    chooseMode(*this, ModeFor(2));
+}
+
+void TForm1::RadioButton3Click()
+{
+    chooseFirstMover(*this, 3);
+}
+
+void TForm1::RadioButton4Click()
+{
+    chooseFirstMover(*this, 4);
+}
+
+void TForm1::BitBtn1Click()
+{
+    GroupBox3->setEnabled(false);
+}
+
+void TForm1::Button2Click()
+{
+    Panel1->hide();
+}
+
+// The one place that catches a refused conversion itself: a wrong count is
+// answered with a message, the edit emptied and focused.
+void TForm1::Button1Click()
+{
+    QLineEdit *const edits[] = {Editncol1, Editncol2, Editncol3};
+    const auto refuse = [this](QLineEdit *edit, const char *message, bool empty) {
+        m_dialogs.messageDlg(qs(message), Dialogs::Kind::Error);
+        if (empty)
+            edit->clear();
+        edit->setFocus();
+    };
+
+    for (const CountCheckEntry &check : CountChecks()) {
+        QLineEdit *edit = edits[check.row - 1];
+        if (edit->text().isEmpty()) {
+            refuse(edit, kNoNumber, false);
+            return;
+        }
+        const std::string typed = edit->text().toStdString();
+        if (check.storesTextFirst)
+            State.StartTexts[check.row] = typed;
+        std::int32_t value = 0;
+        try {
+            value = StrToInt(Trim(typed));
+        } catch (const zufra::Error &) {
+            refuse(edit, kNoNumber, true);
+            return;
+        }
+        State.StartCounts[check.row] = value;
+        if (!check.storesTextFirst)
+            State.StartTexts[check.row] = typed;
+        if (value < check.least) {
+            refuse(edit, check.belowLeast, true);
+            return;
+        }
+    }
+    // Whichever pair is out of order, the last row is the one asked again.
+    if (CountsOutOfOrder(State.StartCounts)) {
+        refuse(Editncol3, kCountsOutOfOrder, true);
+        return;
+    }
+
+    ClearBoard();
+    Panel2->hide();
+}

@@ -35,8 +35,7 @@ TGameState namedState()
 }
 
 // The prompt an entry draws with the start-up names; empty when it draws none.
-template <typename Entry>
-QString prompt(const Entry &entry)
+template <typename Entry> QString prompt(const Entry &entry)
 {
     if (entry.promptName == nullptr)
         return {};
@@ -44,7 +43,10 @@ QString prompt(const Entry &entry)
     return QString::fromStdString(state.*entry.promptName + entry.promptEnding);
 }
 
-QString text(const char *s) { return s == nullptr ? QString() : QString::fromUtf8(s); }
+QString text(const char *s)
+{
+    return s == nullptr ? QString() : QString::fromUtf8(s);
+}
 
 } // namespace
 
@@ -82,16 +84,19 @@ void TestTurnCycle::gameStart_data()
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("first player") << turnFirstPlayer << "Думает 1 игрок" << "Играют два игрока"
+    QTest::newRow("first player") << turnFirstPlayer << "Думает 1 игрок"
+                                  << "Играют два игрока"
                                   << "Тоу   ! Из какого ряда берешь?" << QString();
-    QTest::newRow("second player") << turnSecondPlayer << "Думает 2 игрок" << "Играют два игрока"
+    QTest::newRow("second player") << turnSecondPlayer << "Думает 2 игрок"
+                                   << "Играют два игрока"
                                    << "Шэм   ! Из какого ряда берешь?" << QString();
     QTest::newRow("human, three blanks after the mark")
-        << turnHuman << "Думает игрок" << "Играют человек с компьютером"
+        << turnHuman << "Думает игрок"
+        << "Играют человек с компьютером"
         << "Гюф   !   Из какого ряда берешь?" << QString();
-    QTest::newRow("computer, no prompt") << turnComputer << "Нажми за компьютера"
-                                         << "Играют человек с компьютером" << QString()
-                                         << "БЕРЕТ КОМПЬЮТЕР";
+    QTest::newRow("computer, no prompt")
+        << turnComputer << "Нажми за компьютера"
+        << "Играют человек с компьютером" << QString() << "БЕРЕТ КОМПЬЮТЕР";
 }
 
 void TestTurnCycle::gameStart()
@@ -125,19 +130,22 @@ void TestTurnCycle::transition_data()
 
     QTest::newRow("first player moved")
         << false << turnFirstPlayer << false << "Играют два игрока" << turnSecondPlayer
-        << "Думает второй игрок" << "БЕРЕТ ВТОРОЙ ИГРОК" << true
-        << "Шэм   ! Из какого ряда берешь?" << "ВЫИГРАЛ 1 ИГРОК!!! " << false;
+        << "Думает второй игрок"
+        << "БЕРЕТ ВТОРОЙ ИГРОК" << true << "Шэм   ! Из какого ряда берешь?"
+        << "ВЫИГРАЛ 1 ИГРОК!!! " << false;
     QTest::newRow("second player moved")
         << false << turnSecondPlayer << false << "Играют два игрока" << turnFirstPlayer
-        << "Думает первый игрок" << "БЕРЕТ ПЕРВЫЙ ИГРОК" << true
-        << "Тоу   ! Из какого ряда берешь?" << "ВЫИГРАЛ 2 ИГРОК!!! " << false;
+        << "Думает первый игрок"
+        << "БЕРЕТ ПЕРВЫЙ ИГРОК" << true << "Тоу   ! Из какого ряда берешь?"
+        << "ВЫИГРАЛ 2 ИГРОК!!! " << false;
     QTest::newRow("human moved") << true << turnHuman << false << "Играют человек с компьютером"
-                                 << turnComputer << "Нажми за компьютера" << "БЕРЕТ КОМПЬЮТЕР"
-                                 << false << QString() << "ВЫ ВЫИГРАЛИ!!!  " << true;
-    QTest::newRow("computer moved")
-        << true << turnComputer << true << "Играют человек с компьютером" << turnHuman
-        << "Думает игрок" << "БЕРЕТ ИГРОК" << true << "Гюф   ! Из какого ряда берешь?"
-        << "ВЫ ПРОИГРАЛИ" << false;
+                                 << turnComputer << "Нажми за компьютера"
+                                 << "БЕРЕТ КОМПЬЮТЕР" << false << QString() << "ВЫ ВЫИГРАЛИ!!!  "
+                                 << true;
+    QTest::newRow("computer moved") << true << turnComputer << true
+                                    << "Играют человек с компьютером" << turnHuman << "Думает игрок"
+                                    << "БЕРЕТ ИГРОК" << true << "Гюф   ! Из какого ряда берешь?"
+                                    << "ВЫ ПРОИГРАЛИ" << false;
 }
 
 void TestTurnCycle::transition()
@@ -196,12 +204,12 @@ void TestTurnCycle::firstMover_data()
     QTest::addColumn<TTurn>("turn");
     QTest::addColumn<bool>("enablesButton3");
 
-    QTest::newRow("3, two players") << 3 << false << "БЕРЕТ ПЕРВЫЙ ИГРОК" << turnFirstPlayer
-                                    << false;
-    QTest::newRow("3, computer: leading comma") << 3 << true << ",БЕРЕТ ИГРОК" << turnHuman
-                                                << false;
-    QTest::newRow("4, two players") << 4 << false << "БЕРЕТ ВТОРОЙ ИГРОК" << turnSecondPlayer
-                                    << false;
+    QTest::newRow("3, two players")
+        << 3 << false << "БЕРЕТ ПЕРВЫЙ ИГРОК" << turnFirstPlayer << false;
+    QTest::newRow("3, computer: leading comma")
+        << 3 << true << ",БЕРЕТ ИГРОК" << turnHuman << false;
+    QTest::newRow("4, two players")
+        << 4 << false << "БЕРЕТ ВТОРОЙ ИГРОК" << turnSecondPlayer << false;
     QTest::newRow("4, computer") << 4 << true << "БЕРЕТ КОМПЬЮТЕР" << turnComputer << true;
 }
 
@@ -296,7 +304,7 @@ void TestTurnCycle::playableComputerMove_data()
     QTest::addColumn<int>("a");
     QTest::addColumn<int>("b");
     QTest::addColumn<int>("c");
-    QTest::addColumn<int>("row");     // 0: no move
+    QTest::addColumn<int>("row"); // 0: no move
     QTest::addColumn<qint64>("taken");
 
     QTest::newRow("4 5 6: the strategy") << 4 << 5 << 6 << 1 << qint64(1);

@@ -1,0 +1,555 @@
+// Games played through the real window: the turn cycle, the move input, the
+// learning step as the window runs it, and the failures a user can cause.
+
+#include "playfixture.h"
+
+#include "game/conversions.h"
+
+#include <QtTest>
+
+using namespace zufra;
+using enum TTurn;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QColor blue()
+{
+    return colorOf(ColorName::clBlue);
+}
+QColor btnFace()
+{
+    return colorOf(ColorName::clBtnFace);
+}
+
+RowCounts rows(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    RowCounts r;
+    r[1] = a;
+    r[2] = b;
+    r[3] = c;
+    return r;
+}
+
+QString blanks(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+// A row of the losing table for the counts typed as single texts.
+QString tableRow(const QString &number, const QString &a, const QString &b, const QString &c)
+{
+    return blanks(3) + number + blanks(16) + a + blanks(12) + b + blanks(11) + c;
+}
+
+// Mode panel: against the computer or two players, and the first mover.
+void choose(PlayFixture &f, bool vsComputer, bool firstButton)
+{
+    f.click("ToolButton3");
+    f.click(vsComputer ? "RadioButton2" : "RadioButton1");
+    f.click(firstButton ? "RadioButton3" : "RadioButton4");
+    f.click("BitBtn1");
+    f.click("Button2");
+}
+
+// Plays the human's good moves and confirms the computer's until the board is
+// empty; with enter, the take is pressed through the Enter key.
+void playToTheEnd(PlayFixture &f, bool enter)
+{
+    for (int guard = 0; guard < 100 && !AllRowsEmpty(f.state().Rows); ++guard) {
+        if (f.state().Turn == turnComputer) {
+            f.click("Button3");
+        } else {
+            const auto [row, count] = PlayFixture::goodMove(f.state().Rows);
+            f.takeChips(row, count, enter);
+        }
+    }
+}
+
+} // namespace
+
+class TestGame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void humanFirstAgainstComputer();
+    void computerWins();
+    void twoPlayersToAWin();
+    void computerBeginsAndLoses();
+    void otherModeTurnDoesNothing();
+    void rowMessages();
+    void zeroThroughEnter();
+    void refusedEditText();
+    void emptyTakeBox();
+    void takeChangedAfterTake_data();
+    void takeChangedAfterTake();
+    void moveButtonBeforeAnyRow();
+    void computerOnEmptyBoard_data();
+    void computerOnEmptyBoard();
+    void computerWithRowsBelowZero();
+    void largestCounts();
+};
+
+void TestGame::humanFirstAgainstComputer()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+
+    QCOMPARE(f.form->Label8->caption(), u("Думает игрок"));
+    QCOMPARE(f.form->Label7->caption(), u("Играют человек с компьютером"));
+    QVERIFY(f.form->Label7->isVisible());
+    QVERIFY(f.promptIs(u("Гюф   !   Из какого ряда берешь?")));
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.countShown(1, "4") && f.countShown(2, "5") && f.countShown(3, "6"));
+    QCOMPARE(f.state().ComputerMovedFirst, false);
+    QVERIFY(!f.form->ToolButton5->isEnabled());
+
+    // The human's move: row 1, one chip, confirmed with the move button.
+    f.click("P1");
+    QCOMPARE(f.form->P1->color(), blue());
+    QCOMPARE(f.form->P2->color(), btnFace());
+    QVERIFY(f.form->GroupBox4->isVisible());
+    QCOMPARE(f.state().ChosenRow, 1);
+    PlayFixture::type(f.spinInput(), "1");
+    f.click("BitBtn2");
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ИГРОК"));
+    f.click("Button3");
+
+    QCOMPARE(f.state().Rows, rows(3, 5, 6));
+    QCOMPARE(f.form->Editncol1->text(), u("3"));
+    QCOMPARE(f.state().TakeCount, 1);
+    QCOMPARE(f.state().Turn, turnComputer);
+    QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.form->P1->color(), btnFace());
+    QVERIFY(!f.form->GroupBox4->isVisible());
+
+    // While the computer is to move a row button opens no take box.
+    f.click("P3");
+    QCOMPARE(f.form->P3->color(), blue());
+    QVERIFY(!f.form->GroupBox4->isVisible());
+    QCOMPARE(f.state().ChosenRow, 3);
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+
+    // The computer's move: all column sums are 0, so one chip from row 1.
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(2, 5, 6));
+    QCOMPARE(f.form->Editncol1->text(), u("2"));
+    QVERIFY(f.countShown(1, "2"));
+    QCOMPARE(f.state().Turn, turnHuman);
+    QCOMPARE(f.form->Label8->caption(), u("Думает игрок"));
+    QVERIFY(!f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ИГРОК"));
+    QVERIFY(f.promptIs(u("Гюф   ! Из какого ряда берешь?")));
+
+    const QStringList tableBefore = f.losingTable();
+    playToTheEnd(f, true);
+
+    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QVERIFY(!f.form->Label7->isVisible());
+    QVERIFY(!f.form->Label8->isVisible());
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.state().Turn, turnComputer);
+    QCOMPARE(f.losingTable(), tableBefore); // the human began: nothing learned
+    QCOMPARE(f.dialogs.shown, QStringList());
+
+    // "игра" now reads "0", "0", "0": the chip-count panel asks for counts.
+    f.click("ToolButton1");
+    QVERIFY(f.form->Panel2->isVisible());
+    QVERIFY(f.requestShown());
+    QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+}
+
+void TestGame::computerWins()
+{
+    PlayFixture f;
+    f.typeCounts("0", "0", "2");
+    f.click("ToolButton1");
+    f.takeChips(3, 1);
+    f.click("Button3");
+
+    QCOMPARE(f.state().Rows, rows(0, 0, 0));
+    QVERIFY(f.resultIs(u("ВЫ ПРОИГРАЛИ")));
+    QVERIFY(!f.form->Label7->isVisible());
+    QVERIFY(!f.form->Label8->isVisible());
+    QVERIFY(f.promptIs({})); // the human's prompt was drawn and cleared again
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(!f.form->Button3->isVisible());
+
+    // Every row button now reports an empty row.
+    f.click("P2");
+    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+}
+
+void TestGame::twoPlayersToAWin()
+{
+    PlayFixture f;
+    choose(f, false, true);
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ПЕРВЫЙ ИГРОК"));
+    f.typeCounts("1", "1", "2");
+    f.click("ToolButton1");
+    QCOMPARE(f.form->Label8->caption(), u("Думает 1 игрок"));
+    QCOMPARE(f.form->Label7->caption(), u("Играют два игрока"));
+    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+
+    f.takeChips(1, 1);
+    QCOMPARE(f.state().Turn, turnSecondPlayer);
+    QCOMPARE(f.form->Label8->caption(), u("Думает второй игрок"));
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ВТОРОЙ ИГРОК"));
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.promptIs(u("Шэм   ! Из какого ряда берешь?")));
+
+    f.takeChips(2, 1);
+    QCOMPARE(f.form->Label8->caption(), u("Думает первый игрок"));
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ПЕРВЫЙ ИГРОК"));
+    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+
+    f.takeChips(3, 2, true);
+    QCOMPARE(f.state().Rows, rows(0, 0, 0));
+    QVERIFY(f.resultIs(u("ВЫИГРАЛ 1 ИГРОК!!! ")));
+    QVERIFY(!f.form->Label7->isVisible());
+    QVERIFY(!f.form->Label8->isVisible());
+    // The second player's prompt is cleared as far as x 250.
+    QVERIFY(f.bandShows({0, 152, 250, 24}, board::kPromptAt, {}));
+    QCOMPARE(f.state().Turn, turnSecondPlayer);
+
+    // The loser begins the next game.
+    f.typeCounts("1", "2", "3");
+    f.click("ToolButton1");
+    QVERIFY(f.bandShows({160, 128, 190, 24}, board::kResultAt, {})); // the result is erased
+    QCOMPARE(f.form->Label8->caption(), u("Думает 2 игрок"));
+    QVERIFY(f.promptIs(u("Шэм   ! Из какого ряда берешь?")));
+    f.takeChips(3, 3);
+    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+    QCOMPARE(f.form->Label8->caption(), u("Думает первый игрок"));
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+void TestGame::computerBeginsAndLoses()
+{
+    PlayFixture f;
+    f.click("ToolButton4");
+    f.typeCounts("0", "6", "6");
+    f.click("Button1");
+    QVERIFY(!f.form->Panel2->isVisible());
+    choose(f, true, false);
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+    f.click("ToolButton6"); // the hint panel stays open through the game
+
+    const QStringList table = f.losingTable();
+    const QStringList report = f.gameReport();
+    for (const QString &number : {QStringLiteral("9"), QStringLiteral("10")}) {
+        f.typeCounts("0", "6", "6");
+        f.click("ToolButton1");
+        QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+        QVERIFY(f.form->Button3->isVisible());
+        QCOMPARE(f.state().ComputerMovedFirst, true);
+        QVERIFY(f.promptIs({}));
+
+        f.click("Button3");
+        QCOMPARE(f.state().Rows, rows(0, 5, 6)); // 0, 6, 6 sums to 0: one chip from row 2
+        playToTheEnd(f, false);
+        QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+        QVERIFY(!f.form->Button3->isVisible());
+        QCOMPARE(f.state().Turn, turnComputer); // so the computer begins again
+
+        const QString row = tableRow(number, "0", "6", "6");
+        QCOMPARE(f.losingTable().size(), table.size() + (number == "9" ? 1 : 2));
+        QCOMPARE(f.losingTable().last(), row);
+        QCOMPARE(f.form->Memo1->lines().last(), row); // shown at once in the hint panel
+        QCOMPARE(f.positionRecord(), (QStringList{number, "0", "6", "6"}));
+        QCOMPARE(f.gameReport().last(), u("Позицию №") + number + u(" выиграл Гюф   "));
+        QCOMPARE(f.gameReport().size(), report.size() + (number == "9" ? 1 : 2));
+    }
+    QCOMPARE(tableRow("9", "0", "6", "6").size(), 46);
+    QCOMPARE(f.dialogs.shown, QStringList());
+
+    // A game the computer began, dropped by "игра", then one the human began
+    // and won: nothing learned.
+    f.typeCounts("0", "6", "6");
+    f.click("ToolButton1");
+    choose(f, true, true);
+    f.typeCounts("0", "6", "6");
+    f.click("ToolButton1");
+    QCOMPARE(f.state().ComputerMovedFirst, false);
+    f.takeChips(2, 1);
+    playToTheEnd(f, false);
+    QVERIFY(f.resultIs(u("ВЫ ПРОИГРАЛИ")) || f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.losingTable().size(), table.size() + 2);
+}
+
+void TestGame::otherModeTurnDoesNothing()
+{
+    PlayFixture f;
+    // A first mover against the computer, then "Два игрока" without one.
+    choose(f, true, false);
+    f.click("ToolButton3");
+    f.click("RadioButton1");
+    f.click("Button2");
+    f.click("ToolButton1");
+    QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+    QCOMPARE(f.form->Label7->caption(), u("Играют человек с компьютером"));
+    QVERIFY(f.form->Button3->isVisible());
+
+    // The take box opens, the mode being two players; the move button then
+    // only resets the row buttons and shuts the take box.
+    f.click("P2");
+    QVERIFY(f.form->GroupBox4->isVisible());
+    QCOMPARE(f.form->P2->color(), blue());
+    f.click("Button3");
+    QCOMPARE(f.form->P2->color(), btnFace());
+    QVERIFY(!f.form->GroupBox4->isVisible());
+    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().Turn, turnComputer);
+    QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+    QVERIFY(f.form->Button3->isVisible());
+}
+
+void TestGame::rowMessages()
+{
+    PlayFixture f;
+    f.typeCounts("0", "5", "6");
+    f.click("ToolButton1");
+
+    f.click("P1");
+    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    QVERIFY(!f.form->GroupBox4->isVisible());
+    QCOMPARE(f.state().ChosenRow, 1);
+    QCOMPARE(f.form->P1->color(), blue());
+
+    f.click("P2");
+    QVERIFY(f.rowMessageIs(nullptr));
+    QVERIFY(f.form->GroupBox4->isVisible());
+
+    PlayFixture::type(f.spinInput(), "6");
+    f.click("BitBtn2");
+    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.form->GroupBox4->isVisible());
+
+    // Through the Enter key the number is checked as typed.
+    PlayFixture::type(f.spinInput(), "5");
+    QTest::keyClick(f.spinInput(), Qt::Key_Return);
+    QVERIFY(f.rowMessageIs(nullptr));
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.state().Rows, rows(0, 5, 6));
+}
+
+void TestGame::zeroThroughEnter()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.click("P1");
+    PlayFixture::type(f.spinInput(), "0");
+    QTest::keyClick(f.spinInput(), Qt::Key_Return);
+    QVERIFY(f.form->Button3->isVisible()); // 0 is not above the row's count
+    // Clicking the move button takes the focus from the take box, which
+    // brings the number to 1 before the move reads it.
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(3, 5, 6));
+    QCOMPARE(f.state().TakeCount, 1);
+    QCOMPARE(f.state().Turn, turnComputer);
+}
+
+void TestGame::refusedEditText()
+{
+    PlayFixture f;
+    f.typeCounts("3", "5 ", "6");
+    f.click("ToolButton1");
+
+    QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '5 ' is not a valid integer value")});
+    QCOMPARE(f.state().Rows, rows(3, 0, 0)); // row 1 converted before the refusal
+    QVERIFY(f.form->P1->isVisible());
+    QVERIFY(!f.form->Label7->isVisible()); // no rows drawn
+    QVERIFY(!f.form->ToolButton5->isEnabled());
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.promptIs({}));
+}
+
+void TestGame::emptyTakeBox()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.click("P3");
+    PlayFixture::type(f.spinInput(), "");
+    f.click("BitBtn2");
+    QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '' is not a valid integer value")});
+    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(f.rowMessageIs(nullptr));
+
+    f.click("Button3");
+    QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '' is not a valid integer value")});
+    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().TakeCount, 0);
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(!f.form->GroupBox4->isVisible());
+    QVERIFY(!f.form->Label7->isVisible()); // the rows were erased before the failure
+    QVERIFY(f.promptIs({}));
+}
+
+void TestGame::takeChangedAfterTake_data()
+{
+    QTest::addColumn<int>("rowAtTake");
+    QTest::addColumn<int>("rowAtMove");
+    QTest::addColumn<QString>("numberAtMove");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("more than the row") << 2 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
+    QTest::newRow("more than the new row") << 3 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
+    QTest::newRow("empty row chosen") << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ");
+}
+
+void TestGame::takeChangedAfterTake()
+{
+    QFETCH(int, rowAtTake);
+    QFETCH(int, rowAtMove);
+    QFETCH(QString, numberAtMove);
+    QFETCH(QString, message);
+
+    PlayFixture f;
+    f.typeCounts("0", "5", "6");
+    f.click("ToolButton1");
+    const char *const buttons[] = {nullptr, "P1", "P2", "P3"};
+    f.click(buttons[rowAtTake]);
+    PlayFixture::type(f.spinInput(), "1");
+    f.click("BitBtn2");
+    QVERIFY(f.form->Button3->isVisible());
+
+    f.click(buttons[rowAtMove]);
+    if (f.form->GroupBox4->isVisible())
+        PlayFixture::type(f.spinInput(), numberAtMove);
+    f.click("Button3");
+
+    QCOMPARE(f.state().Rows, rows(0, 5, 6));
+    QCOMPARE(f.form->Editncol2->text(), u("5"));
+    QCOMPARE(f.state().TakeCount, 0);
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(f.form->Label7->isVisible()); // drawn again as they were
+    QVERIFY(f.countShown(2, "5") && f.countShown(3, "6"));
+    QVERIFY(f.bandShows(f.rowMessageBand(), board::kRowMessageAt, message));
+    QCOMPARE(f.dialogs.shown, QStringList());
+
+    // The corrected move goes through.
+    f.takeChips(2, 2);
+    QCOMPARE(f.state().Rows, rows(0, 3, 6));
+    QCOMPARE(f.state().Turn, turnComputer);
+}
+
+void TestGame::moveButtonBeforeAnyRow()
+{
+    PlayFixture f;
+    choose(f, true, false);
+    f.click("ToolButton1");
+    QVERIFY(f.form->Button3->isVisible());
+    // The human chosen as first mover now: the move button stays shown.
+    f.click("ToolButton3");
+    f.click("RadioButton2");
+    f.click("RadioButton3");
+    QCOMPARE(f.form->Button3->text(), u(",БЕРЕТ ИГРОК"));
+    QCOMPARE(f.state().ChosenRow, 0);
+
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+}
+
+void TestGame::computerOnEmptyBoard_data()
+{
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<QString>("row3");
+    QTest::newRow("all rows 0") << "0"
+                                << "0";
+    QTest::newRow("no row with a chip") << "-5"
+                                        << "-1";
+}
+
+void TestGame::computerOnEmptyBoard()
+{
+    QFETCH(QString, row1);
+    QFETCH(QString, row3);
+
+    PlayFixture f;
+    choose(f, true, false);
+    f.typeCounts(row1, "0", row3);
+    f.click("ToolButton1");
+    QVERIFY(f.form->Button3->isVisible());
+
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(StrToInt(row1.toStdString()), 0, StrToInt(row3.toStdString())));
+    QCOMPARE(f.state().Turn, turnComputer);
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+    QVERIFY(f.form->Panel2->isVisible());
+    QVERIFY(f.requestShown()); // no "ВЫ ПРОИГРАЛИ"
+    QVERIFY(f.countShown(2, "0"));
+    QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
+    QVERIFY(f.form->Label8->isVisible());
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+void TestGame::computerWithRowsBelowZero()
+{
+    PlayFixture f;
+    choose(f, true, false);
+    // -1 reads as 1023 in ten binary digits: the strategy would give row 1 a
+    // chip. The computer takes one chip from row 3 instead.
+    f.typeCounts("-1", "0", "3");
+    f.click("ToolButton1");
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(-1, 0, 2));
+    QCOMPARE(f.form->Editncol1->text(), u("-1"));
+    QCOMPARE(f.form->Editncol3->text(), u("2"));
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.countShown(1, "-1"));
+}
+
+void TestGame::largestCounts()
+{
+    PlayFixture f;
+    const QString most = QString::number(std::numeric_limits<std::int32_t>::max());
+    f.click("ToolButton4");
+    f.typeCounts(most, most, most);
+    f.click("Button1");
+    QVERIFY(!f.form->Panel2->isVisible()); // no upper bound on the counts
+    QCOMPARE(f.state().StartCounts[3], std::numeric_limits<std::int32_t>::max());
+    choose(f, true, false);
+
+    // The computer empties row 1 at once; the human takes what the take box
+    // allows.
+    f.typeCounts(most, most, most);
+    f.click("ToolButton1");
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(0, std::numeric_limits<std::int32_t>::max(),
+                                  std::numeric_limits<std::int32_t>::max()));
+    f.takeChips(2, 1000);
+    QCOMPARE(f.state().Rows[2], std::numeric_limits<std::int32_t>::max() - 1000);
+    QCOMPARE(f.form->Editncol2->text(), u("2147482647"));
+
+    // The learning step sums the largest confirmed counts without overflow:
+    // a game the computer began on 0, 1, 1 (typed, not confirmed) and lost.
+    const int tableSize = f.losingTable().size();
+    f.typeCounts("0", "1", "1");
+    f.click("ToolButton1");
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, rows(0, 0, 1));
+    f.takeChips(3, 1);
+    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.losingTable().size(), tableSize + 1);
+    QCOMPARE(f.losingTable().last(), tableRow("9", most, most, most));
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+QTEST_MAIN(TestGame)
+#include "tst_game.moc"
