@@ -83,7 +83,7 @@ void BoardCanvas::textOut(int x, int y, const QString &text)
     QPainter painter(&m_image);
     painter.setFont(m_font);
     const QFontMetrics metrics = painter.fontMetrics();
-    const QRect cell = clipped(x, y, x + static_cast<long long>(metrics.horizontalAdvance(text)),
+    const QRect cell = clipped(x, y, x + static_cast<long long>(textWidth(text)),
                                static_cast<long long>(y) + kLineHeight);
     if (cell.isEmpty())
         return;
@@ -92,6 +92,11 @@ void BoardCanvas::textOut(int x, int y, const QString &text)
     painter.setPen(kTextColor);
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
     update(cell);
+}
+
+int BoardCanvas::textWidth(const QString &text) const
+{
+    return QFontMetrics(m_font).horizontalAdvance(text);
 }
 
 void BoardCanvas::fillRect(int left, int top, int right, int bottom)

@@ -33,6 +33,8 @@ public:
     // One line of text with its top-left corner at (x, y), in clWindowText on
     // character cells filled with the brush colour (advance width by 13).
     void textOut(int x, int y, const QString &text);
+    // How far textOut reaches to the right of x for this text.
+    int textWidth(const QString &text) const;
     // Fills the rectangle with the brush colour.
     void fillRect(int left, int top, int right, int bottom);
     // Outlines the rectangle with the pen and fills its inside with the brush.

@@ -1,5 +1,103 @@
 #include "ui/form1.h"
 
-// Placeholder until these handlers are written.
-void TForm1::PaintRows(bool) {}
-void TForm1::ClearBoard() {}
+#include "game/conversions.h"
+#include "ui/boardcanvas.h"
+#include "ui/widgets.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The band of row 1, 2 or 3: 80, 104, 128.
+int rowTop(int row)
+{
+    return 56 + 24 * row;
+}
+
+constexpr int kCountLeft = 50;
+constexpr int kCountRight = 100;
+constexpr int kCountHeight = 16;
+constexpr int kChipLeft = 124;
+constexpr int kChipPitch = 10;
+constexpr int kChipSize = 8;
+
+// How many chips of a row can touch a surface this wide. From the first chip
+// that lies wholly beyond the right edge on, every chip would be cut away, so
+// a huge count costs no more than a row that fills the width.
+int reachableChips(std::int32_t count, int surfaceWidth)
+{
+    const std::int64_t reach =
+        (std::int64_t{surfaceWidth} - kChipLeft + kChipPitch - 1) / kChipPitch;
+    return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(count, reach)));
+}
+
+// The count as drawn: two blanks after it cover the tail of a longer count.
+QString countText(std::int32_t count)
+{
+    return QString::fromStdString(zufra::IntToStr(count) + "  ");
+}
+
+// What drawing and erasing do to the labels, a row's count and its chips.
+struct RowsMode {
+    bool labelsVisible;
+    void (*countStep)(BoardCanvas &canvas, int top, std::int32_t count);
+    ColorName chipColor;
+    void (BoardCanvas::*chipStep)(int left, int top, int right, int bottom);
+};
+
+const RowsMode kErase{
+    false,
+    [](BoardCanvas &canvas, int top, std::int32_t count) {
+        // A count too long for its cell would leave its tail standing.
+        const int right = std::max(kCountRight, kCountLeft + canvas.textWidth(countText(count)));
+        canvas.fillRect(kCountLeft, top, right, top + kCountHeight);
+    },
+    ColorName::clGreen,
+    &BoardCanvas::fillRect,
+};
+
+const RowsMode kDraw{
+    true,
+    [](BoardCanvas &canvas, int top, std::int32_t count) {
+        canvas.textOut(kCountLeft, top, countText(count));
+    },
+    ColorName::clNavy,
+    &BoardCanvas::rectangle,
+};
+
+} // namespace
+
+void TForm1::PaintRows(bool Visible)
+{
+    const zufra::RowCounts rows = State.Rows;
+    const RowsMode &mode = Visible ? kDraw : kErase;
+    const QColor background = colorOf(ColorName::clGreen);
+    const QColor chipColor = colorOf(mode.chipColor);
+
+    Label7->setVisible(mode.labelsVisible);
+    Label8->setVisible(mode.labelsVisible);
+    for (int row = 1; row <= 3; ++row) {
+        const int top = rowTop(row);
+        mode.countStep(*Canvas, top, rows[row]);
+        const int chips = reachableChips(rows[row], Canvas->surfaceSize().width());
+        for (int chip = 0; chip < chips; ++chip) {
+            const int left = kChipLeft + kChipPitch * chip;
+            Canvas->setBrushColor(chipColor);
+            Canvas->setPenColor(chipColor);
+            (Canvas->*mode.chipStep)(left, top, left + kChipSize, top + kChipSize);
+            Canvas->setBrushColor(background);
+        }
+    }
+}
+
+void TForm1::ClearBoard()
+{
+    // The message area: row 3 from its count cell on and the three message
+    // lines below it.
+    Canvas->fillRect(50, 128, 400, 200);
+    P1->hide();
+    P2->hide();
+    P3->hide();
+    PaintRows(false);
+}
