@@ -118,18 +118,28 @@ char encodeCp1251(char32_t cp)
     return '?';
 }
 
+// The end of the run of ASCII bytes that starts at pos.
+std::size_t asciiRun(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
+    return pos;
+}
+
 } // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes)
 {
     std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            out += c;
-        else
-            appendUtf8(out, kHighHalf[byte - 0x80]);
+    out.reserve(bytes.size() + bytes.size() / 2);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        // Runs of ASCII, the bulk of any knowledge file, go over whole.
+        const std::size_t run = asciiRun(bytes, pos);
+        out.append(bytes, pos, run - pos);
+        pos = run;
+        if (pos < bytes.size())
+            appendUtf8(out, kHighHalf[static_cast<unsigned char>(bytes[pos++]) - 0x80]);
     }
     return out;
 }
@@ -140,8 +150,13 @@ std::string Utf8ToCp1251(std::string_view text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char32_t cp = decodeUtf8(text, pos);
-        out += cp == kInvalid ? '?' : encodeCp1251(cp);
+        const std::size_t run = asciiRun(text, pos);
+        out.append(text, pos, run - pos);
+        pos = run;
+        if (pos < text.size()) {
+            const char32_t cp = decodeUtf8(text, pos);
+            out += cp == kInvalid ? '?' : encodeCp1251(cp);
+        }
     }
     return out;
 }

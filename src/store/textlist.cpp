@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
@@ -98,9 +99,9 @@ std::string resolveTarget(const std::string &name)
 int createUniqueBeside(const std::string &target, std::string &tempName)
 {
     const auto slash = target.rfind('/');
-    const std::string prefix =
-        slash == std::string::npos ? "." + target : target.substr(0, slash + 1) + "." +
-                                                        target.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos
+                                   ? "." + target
+                                   : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device seed;
     std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
@@ -191,7 +192,9 @@ std::vector<std::string> ParseTextList(std::string_view bytes)
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
         lines.push_back(Cp1251ToUtf8(bytes.substr(start, end - start)));
         if (end == bytes.size())
             break;

@@ -54,9 +54,8 @@ inline std::vector<std::string> fromQt(const QStringList &list)
 // The entries of the current folder, hidden ones included, sorted.
 inline QStringList folderEntries()
 {
-    return QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                         QDir::NoDotAndDotDot,
-                                     QDir::Name);
+    return QDir::current().entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Makes a fresh temporary folder the working folder for one test.

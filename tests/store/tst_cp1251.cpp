@@ -45,7 +45,9 @@ void TestCp1251::encode_data()
     QTest::addColumn<QByteArray>("cp1251");
 
     QTest::newRow("ascii") << QByteArray("Tou 123") << QByteArray("Tou 123");
-    QTest::newRow("russian") << QByteArray("Позицию №8 ёЁ") << QByteArray("\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9" "8 \xb8\xa8");
+    QTest::newRow("russian") << QByteArray("Позицию №8 ёЁ")
+                             << QByteArray("\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9"
+                                           "8 \xb8\xa8");
     QTest::newRow("punctuation") << QByteArray("«€—…»") << QByteArray("\xab\x88\x97\x85\xbb");
     QTest::newRow("latin accent") << QByteArray("é") << QByteArray("?");
     QTest::newRow("cjk") << QByteArray("中文") << QByteArray("??");

@@ -33,14 +33,12 @@ struct Lists {
 
 QList<QStringList> builtinLists()
 {
-    return {toQt(BuiltinLosingTable()), toQt(BuiltinGameReport()),
-            toQt(BuiltinPositionRecord())};
+    return {toQt(BuiltinLosingTable()), toQt(BuiltinGameReport()), toQt(BuiltinPositionRecord())};
 }
 
 QList<QStringList> initialLists()
 {
-    return {toQt(InitialLosingTable()), toQt(InitialGameReport()),
-            toQt(InitialPositionRecord())};
+    return {toQt(InitialLosingTable()), toQt(InitialGameReport()), toQt(InitialPositionRecord())};
 }
 
 QString errorOf(const std::function<void()> &action)
@@ -97,14 +95,14 @@ void TestKnowledge::constantsOnDisk_data()
     QByteArray report = m_initialFiles[1];
     QTest::newRow("initial table") << toQt(InitialLosingTable()) << 458 << table;
     QTest::newRow("initial report") << toQt(InitialGameReport()) << 81 << report;
-    QTest::newRow("initial record") << toQt(InitialPositionRecord()) << 12
-                                    << QByteArray("8\r\n2\r\n4\r\n6\r\n");
-    QTest::newRow("builtin table") << toQt(BuiltinLosingTable()) << 459
-                                   << table.insert(table.size() - 2, ' ');
-    QTest::newRow("builtin report") << toQt(BuiltinGameReport()) << 78
-                                    << report.remove(report.size() - 5, 3);
-    QTest::newRow("builtin record") << toQt(BuiltinPositionRecord()) << 12
-                                    << QByteArray("8\r\n2\r\n4\r\n6\r\n");
+    QTest::newRow("initial record")
+        << toQt(InitialPositionRecord()) << 12 << QByteArray("8\r\n2\r\n4\r\n6\r\n");
+    QTest::newRow("builtin table")
+        << toQt(BuiltinLosingTable()) << 459 << table.insert(table.size() - 2, ' ');
+    QTest::newRow("builtin report")
+        << toQt(BuiltinGameReport()) << 78 << report.remove(report.size() - 5, 3);
+    QTest::newRow("builtin record")
+        << toQt(BuiltinPositionRecord()) << 12 << QByteArray("8\r\n2\r\n4\r\n6\r\n");
 }
 
 void TestKnowledge::constantsOnDisk()
@@ -174,8 +172,9 @@ void TestKnowledge::loadStopsAtUnreadableFile()
     Lists lists;
     QCOMPARE(errorOf([&] { LoadKnowledge(lists.knowledge); }),
              QString("Cannot open file othcet.txt"));
-    QCOMPARE(lists.all(), (QList<QStringList>{{"table"}, toQt(BuiltinGameReport()),
-                                              toQt(BuiltinPositionRecord())}));
+    QCOMPARE(
+        lists.all(),
+        (QList<QStringList>{{"table"}, toQt(BuiltinGameReport()), toQt(BuiltinPositionRecord())}));
 }
 
 // A folder in the way of one file: those before it are written, those after

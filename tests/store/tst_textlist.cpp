@@ -119,8 +119,8 @@ void TestTextList::roundTrip_data()
                              << QByteArray("ab\r\ncd\r\n");
     QTest::newRow("mixed") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"}
                            << QByteArray("a\r\nb\r\nc\r\nd\r\n");
-    QTest::newRow("no final break") << QByteArray("ab\r\ncd") << QStringList{"ab", "cd"}
-                                    << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("no final break")
+        << QByteArray("ab\r\ncd") << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
     QTest::newRow("empty file") << QByteArray() << QStringList{} << QByteArray();
     QTest::newRow("one break") << QByteArray("\r\n") << QStringList{""} << QByteArray("\r\n");
     QTest::newRow("empty lines inside")
@@ -231,8 +231,7 @@ void TestTextList::loadFailure()
     makeObstacle(obstacle, "pdsk.txt");
 
     StringList list({"kept"});
-    QCOMPARE(errorOf([&] { LoadFromFile(list, name.toStdString()); }),
-             "Cannot open file " + name);
+    QCOMPARE(errorOf([&] { LoadFromFile(list, name.toStdString()); }), "Cannot open file " + name);
     QCOMPARE(toQt(list.lines()), QStringList{"kept"});
 }
 
@@ -286,8 +285,8 @@ void TestTextList::saveFailure_data()
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("folder") << Obstacle::Folder << "pdsk.txt" << QStringList{"pdsk.txt"};
-    QTest::newRow("link to folder") << Obstacle::LinkToFolder << "pdsk.txt"
-                                    << QStringList{"pdsk.txt", "realdir"};
+    QTest::newRow("link to folder")
+        << Obstacle::LinkToFolder << "pdsk.txt" << QStringList{"pdsk.txt", "realdir"};
     QTest::newRow("fifo") << Obstacle::Fifo << "pdsk.txt" << QStringList{"pdsk.txt"};
     QTest::newRow("under a file") << Obstacle::RegularFile << "pdsk.txt/x"
                                   << QStringList{"pdsk.txt"};

@@ -1,0 +1,37 @@
+// Reading any bytes as a knowledge list: writing the lines and reading them
+// again gives the same lines, and bytes without NUL, CR and LF survive the
+// trip through UTF-8 unchanged.
+#include "store/cp1251.h"
+#include "store/textlist.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+
+    const auto lines = zufra::ParseTextList(bytes);
+    const std::string written = zufra::FormatTextList(lines);
+    if (zufra::ParseTextList(written) != lines)
+        std::abort();
+    if (zufra::FormatTextList(zufra::ParseTextList(written)) != written)
+        std::abort();
+
+    std::string plain;
+    for (const char c : bytes)
+        if (c != '\0' && c != '\r' && c != '\n')
+            plain += c;
+    if (zufra::Utf8ToCp1251(zufra::Cp1251ToUtf8(plain)) != plain)
+        std::abort();
+
+    // The same bytes taken as UTF-8 from the window: never longer once
+    // encoded, and stable from then on.
+    const std::string encoded = zufra::Utf8ToCp1251(bytes);
+    if (encoded.size() > bytes.size() ||
+        zufra::Utf8ToCp1251(zufra::Cp1251ToUtf8(encoded)) != encoded)
+        std::abort();
+    return 0;
+}
