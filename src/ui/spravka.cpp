@@ -1,6 +1,7 @@
 #include "ui/spravka.h"
 
 #include "ui/memo.h"
+#include "ui/widgets.h"
 
 #include <QEvent>
 #include <QFont>
@@ -72,10 +73,9 @@ const char *const kAbout[] = {
     "Версия 1.0.0",
 };
 
-// The designed place and outer size, and the colours of the window.
+// The designed place and outer size.
 constexpr QPoint kPlace{201, 128};
 constexpr QSize kOuterSize{328, 519};
-const QColor kMoneyGreen{192, 220, 192};
 constexpr QRect kRulesRect{0, 0, 313, 481};
 constexpr QRect kAboutRect{0, 8, 313, 177};
 
@@ -131,11 +131,11 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowIcon(helpIcon());
 
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kMoneyGreen);
+    palette.setColor(QPalette::Window, colorOf(ColorName::clMoneyGreen));
     setPalette(palette);
     setAutoFillBackground(true);
 
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    installFontSubstitutes();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     font.setBold(false);
