@@ -1,0 +1,504 @@
+// The main window against its table of controls: places, parents, texts,
+// colours, fonts, state at start, tab and stacking order; the Enter key.
+#include "scripteddialogs.h"
+
+#include "ui/boardcanvas.h"
+#include "ui/form1.h"
+#include "ui/formlayout.h"
+#include "ui/images.h"
+#include "ui/memo.h"
+#include "ui/spinedit.h"
+#include "ui/widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+QString qs(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The colour roles that paint a control of each kind: its background and its
+// text.
+struct Roles {
+    QPalette::ColorRole background;
+    QPalette::ColorRole text;
+    bool fillsItself; // paints its own background from the palette
+};
+
+Roles rolesOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::BitBtn:
+    case ControlKind::ToolButton:
+        return {QPalette::Button, QPalette::ButtonText, false};
+    case ControlKind::LineEdit:
+    case ControlKind::SpinEdit:
+    case ControlKind::Memo:
+        return {QPalette::Base, QPalette::Text, false};
+    case ControlKind::ToolSeparator:
+        return {QPalette::Window, QPalette::WindowText, false};
+    default:
+        return {QPalette::Window, QPalette::WindowText, true};
+    }
+}
+
+// The caption or text that a control shows.
+QString captionOf(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *panel = qobject_cast<PanelButton *>(widget))
+        return panel->caption();
+    if (auto *box = qobject_cast<QGroupBox *>(widget))
+        return box->title();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *spin = qobject_cast<SpinEdit *>(widget))
+        return spin->text();
+    return {};
+}
+
+QStringList toLines(const std::vector<std::string> &lines)
+{
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+// Room that a control needs beside its caption: frames, indicators, pictures.
+int captionRoom(QWidget *widget, ControlKind kind)
+{
+    QStyle *style = widget->style();
+    switch (kind) {
+    case ControlKind::RadioButton:
+        return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, widget) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, widget);
+    case ControlKind::BitBtn:
+        return okGlyphSize().width() + 8;
+    case ControlKind::ToolButton:
+        return 16 + 6;
+    case ControlKind::GroupBox:
+        return 16;
+    case ControlKind::PushButton:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void colorTable_data();
+    void colorTable();
+    void window();
+    void controls_data();
+    void controls();
+    void captionsFit_data();
+    void captionsFit();
+    void onlyMenuAndToolbarVisibleAtStart();
+    void stackingOrder();
+    void tabOrder();
+    void tabInChipCountPanelStartsAtOk();
+    void resizingMovesNoControl();
+    void enterKey_data();
+    void enterKey();
+
+private:
+    QWidget *control(const char *name) const;
+    QWidget *control(const QString &name) const { return control(name.toUtf8().constData()); }
+    void showActive();
+
+    QTemporaryDir m_folder;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestLayout::initTestCase()
+{
+    // Showing the window loads the knowledge files of the working folder.
+    QVERIFY(m_folder.isValid());
+    QVERIFY(QDir::setCurrent(m_folder.path()));
+}
+
+void TestLayout::init()
+{
+    m_dialogs.shown.clear();
+    m_form = std::make_unique<TForm1>(m_dialogs);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestLayout::cleanup()
+{
+    m_form.reset();
+    QCOMPARE(m_dialogs.shown, QStringList{});
+}
+
+QWidget *TestLayout::control(const char *name) const
+{
+    if (name == std::string_view(kWindowName))
+        return m_form->centralWidget();
+    return m_form->findChild<QWidget *>(qs(name));
+}
+
+void TestLayout::showActive()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestLayout::colorTable_data()
+{
+    QTest::addColumn<ColorName>("name");
+    QTest::addColumn<QColor>("expected");
+    const QPalette palette = QApplication::palette();
+    QTest::newRow("clGreen") << ColorName::clGreen << QColor(0, 128, 0);
+    QTest::newRow("clNavy") << ColorName::clNavy << QColor(0, 0, 128);
+    QTest::newRow("clRed") << ColorName::clRed << QColor(255, 0, 0);
+    QTest::newRow("clBlue") << ColorName::clBlue << QColor(0, 0, 255);
+    QTest::newRow("clYellow") << ColorName::clYellow << QColor(255, 255, 0);
+    QTest::newRow("clBlack") << ColorName::clBlack << QColor(0, 0, 0);
+    QTest::newRow("clMoneyGreen") << ColorName::clMoneyGreen << QColor(192, 220, 192);
+    QTest::newRow("clSkyBlue") << ColorName::clSkyBlue << QColor(166, 202, 240);
+    QTest::newRow("clBtnFace") << ColorName::clBtnFace << palette.color(QPalette::Button);
+    QTest::newRow("clWindow") << ColorName::clWindow << palette.color(QPalette::Base);
+    QTest::newRow("clWindowText") << ColorName::clWindowText << palette.color(QPalette::WindowText);
+    QTest::newRow("clInactiveCaptionText") << ColorName::clInactiveCaptionText << QColor(212, 208, 200);
+}
+
+void TestLayout::colorTable()
+{
+    QFETCH(ColorName, name);
+    QFETCH(QColor, expected);
+    QCOMPARE(colorOf(name), expected);
+}
+
+void TestLayout::window()
+{
+    TForm1 &form = *m_form;
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral(" Зуфра"));
+    QCOMPARE(form.pos(), QPoint(215, 148));
+    QCOMPARE(form.centralWidget(), static_cast<QWidget *>(form.Canvas));
+    QCOMPARE(form.Canvas->size(), QSize(683, 371));
+    QCOMPARE(form.Canvas->snapshot().pixelColor(300, 200), QColor(0, 128, 0));
+    QCOMPARE(form.Canvas->brushColor(), QColor(0, 128, 0));
+    QCOMPARE(form.Canvas->canvasFont().pixelSize(), 11);
+    QVERIFY(form.Canvas->canvasFont().bold());
+    QCOMPARE(form.font().pixelSize(), 11);
+    QVERIFY(form.font().bold());
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(32, 32)));
+
+    // The menu: one item with two commands, none with an accelerator.
+    QCOMPARE(form.menuBar(), form.MainMenu1);
+    QCOMPARE(form.MainMenu1->actions().size(), 1);
+    QCOMPARE(form.MainMenu1->actions().first(), form.N2->menuAction());
+    QCOMPARE(form.N2->title(), QStringLiteral("справка"));
+    QCOMPARE(form.N2->actions(), (QList<QAction *>{form.N5, form.N6}));
+    QCOMPARE(form.N5->objectName(), QStringLiteral("N5"));
+    QCOMPARE(form.N5->text(), QStringLiteral("об игре"));
+    QCOMPARE(form.N6->objectName(), QStringLiteral("N6"));
+    QCOMPARE(form.N6->text(), QStringLiteral("о программе"));
+    QVERIFY(!form.MainMenu1->font().bold());
+
+    // Captions in MS Sans Serif reach a font that holds Cyrillic.
+    const QFontInfo info(form.Label1->font());
+    QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
+    QVERIFY(info.bold());
+    QVERIFY(QFontMetrics(form.Label1->font()).inFontUcs4(U'ж'));
+}
+
+void TestLayout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const ControlSpec &spec : formLayout())
+        QTest::newRow(spec.name) << qs(spec.name);
+}
+
+void TestLayout::controls()
+{
+    QFETCH(QString, name);
+    const ControlSpec *spec = findControlSpec(name.toStdString());
+    QVERIFY(spec);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY2(widget, "no control of that name");
+    QCOMPARE(widget->parentWidget(), control(spec->parent));
+
+    const QRect designed(spec->left, spec->top, spec->width, spec->height);
+    if (spec->kind == ControlKind::Label) {
+        // A label keeps its place and height; its width follows the caption.
+        QCOMPARE(widget->pos(), designed.topLeft());
+        QCOMPARE(widget->height(), designed.height());
+        QCOMPARE(widget->width(), widget->sizeHint().width());
+    } else {
+        QCOMPARE(widget->geometry(), designed);
+    }
+
+    QCOMPARE(!widget->isHidden(), spec->visible);
+    QCOMPARE(widget->isEnabledTo(widget->parentWidget()), spec->enabled);
+
+    // Design captions, but the OK kind's own caption and the start-up one of
+    // the move button.
+    const std::map<QString, QString> startCaptions{
+        {"BitBtn1", "OK"},
+        {"Button3", "БЕРЕТ ИГРОК"},
+    };
+    const auto start = startCaptions.find(name);
+    const QString caption = start != startCaptions.end() ? start->second : qs(spec->caption);
+    QCOMPARE(captionOf(widget), caption);
+
+    const Roles roles = rolesOf(spec->kind);
+    const QPalette palette = widget->palette();
+    QCOMPARE(palette.color(QPalette::Active, roles.background), colorOf(spec->color));
+    QCOMPARE(palette.color(QPalette::Active, roles.text), colorOf(spec->fontColor));
+    if (roles.fillsItself)
+        QVERIFY(widget->autoFillBackground());
+    QCOMPARE(widget->font().pixelSize(), -spec->fontHeight);
+    QVERIFY(widget->font().bold());
+
+    if (spec->lines)
+        QCOMPARE(qobject_cast<Memo *>(widget)->lines(), toLines(spec->lines()));
+    if (spec->image >= 0) {
+        const QIcon icon = qobject_cast<QToolButton *>(widget)->icon();
+        QCOMPARE(icon.pixmap(16, 16).toImage(), toolbarImage(spec->image).toImage());
+    }
+    if (spec->kind == ControlKind::BitBtn)
+        QVERIFY(!qobject_cast<QPushButton *>(widget)->icon().isNull());
+}
+
+void TestLayout::captionsFit_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const ControlSpec &spec : formLayout()) {
+        if (spec.caption && spec.kind != ControlKind::Label)
+            QTest::newRow(spec.name) << qs(spec.name);
+    }
+    QTest::newRow("Button3") << QStringLiteral("Button3");
+    QTest::newRow("BitBtn1") << QStringLiteral("BitBtn1");
+}
+
+void TestLayout::captionsFit()
+{
+    QFETCH(QString, name);
+    const ControlSpec *spec = findControlSpec(name.toStdString());
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    const int needed = widget->fontMetrics().horizontalAdvance(captionOf(widget));
+    QVERIFY2(needed + captionRoom(widget, spec->kind) <= widget->width(),
+             qPrintable(QStringLiteral("%1 pixels of caption in %2").arg(needed).arg(widget->width())));
+    QVERIFY(widget->fontMetrics().height() <= widget->height());
+}
+
+void TestLayout::onlyMenuAndToolbarVisibleAtStart()
+{
+    QVERIFY(m_form->MainMenu1->isVisible());
+    QStringList visible;
+    for (const ControlSpec &spec : formLayout()) {
+        if (control(spec.name)->isVisible())
+            visible << qs(spec.name);
+    }
+    QCOMPARE(visible, (QStringList{"ControlBar1", "ToolBar1", "ToolButton1", "ToolButton2",
+                                   "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6"}));
+}
+
+void TestLayout::stackingOrder()
+{
+    // Within each parent, the order of creation is the stacking order: what
+    // comes later lies above.
+    std::map<std::string, QStringList> designed;
+    for (const ControlSpec &spec : formLayout())
+        designed[spec.parent] << qs(spec.name);
+    for (const auto &[parent, names] : designed) {
+        QStringList actual;
+        for (QObject *child : control(parent.c_str())->children()) {
+            if (child->isWidgetType() && findControlSpec(child->objectName().toStdString()))
+                actual << child->objectName();
+        }
+        QCOMPARE(actual, names);
+    }
+    // Labels lie lowest in their parents.
+    QCOMPARE(m_form->Canvas->children().first()->objectName(), QStringLiteral("Label7"));
+}
+
+void TestLayout::tabOrder()
+{
+    // Positions in the window's focus chain.
+    std::map<QWidget *, int> position;
+    int index = 0;
+    for (QWidget *w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain())
+        position.emplace(w, index++);
+
+    // The control that Tab reaches first at or under each control.
+    const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
+    std::function<QWidget *(const ControlSpec &)> firstStop = [&](const ControlSpec &spec) -> QWidget * {
+        QWidget *widget = control(spec.name);
+        if (takesTab(widget))
+            return widget;
+        std::vector<const ControlSpec *> children;
+        for (const ControlSpec &child : formLayout()) {
+            if (child.parent == std::string_view(spec.name) && child.tabOrder >= 0)
+                children.push_back(&child);
+        }
+        std::sort(children.begin(), children.end(),
+                  [](auto *a, auto *b) { return a->tabOrder < b->tabOrder; });
+        for (const ControlSpec *child : children) {
+            if (QWidget *stop = firstStop(*child))
+                return stop;
+        }
+        return nullptr;
+    };
+
+    std::map<std::string, std::map<int, const ControlSpec *>> byParent;
+    for (const ControlSpec &spec : formLayout()) {
+        if (spec.tabOrder >= 0)
+            QVERIFY2(byParent[spec.parent].emplace(spec.tabOrder, &spec).second, spec.name);
+    }
+    for (const auto &[parent, children] : byParent) {
+        int last = -1;
+        QString lastName;
+        for (const auto &[tab, spec] : children) {
+            QWidget *stop = firstStop(*spec);
+            if (!stop)
+                continue;
+            const int at = position.at(stop);
+            QVERIFY2(at > last, qPrintable(qs(spec->name) + " comes before " + lastName));
+            last = at;
+            lastName = qs(spec->name);
+        }
+    }
+    // The spin edit comes before its button, in the middle of the window's
+    // chain: Panel1's controls before it, Button3 after.
+    QVERIFY(position.at(m_form->Button2) < position.at(m_form->SpinEdit2));
+    QVERIFY(position.at(m_form->BitBtn2) < position.at(m_form->Button3));
+}
+
+void TestLayout::tabInChipCountPanelStartsAtOk()
+{
+    showActive();
+    m_form->Panel2->show();
+    m_form->Editncol3->setFocus();
+    QCOMPARE(QApplication::focusWidget(), m_form->Editncol3);
+    QTest::keyClick(m_form->Editncol3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->Button1);
+    QTest::keyClick(m_form->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->Editncol1);
+}
+
+void TestLayout::resizingMovesNoControl()
+{
+    for (const QSize size : {QSize(900, 520), QSize(400, 250), QSize(683, 371)}) {
+        m_form->resize(size.width(), size.height() + m_form->MainMenu1->height());
+        QTRY_COMPARE(m_form->Canvas->size(), size);
+        for (const ControlSpec &spec : formLayout()) {
+            QWidget *widget = control(spec.name);
+            if (spec.kind == ControlKind::Label)
+                QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
+            else if (spec.kind == ControlKind::ControlBar)
+                QCOMPARE(widget->geometry(), QRect(0, 0, size.width(), spec.height));
+            else
+                QCOMPARE(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+        }
+    }
+}
+
+void TestLayout::enterKey_data()
+{
+    QTest::addColumn<QStringList>("shown");   // controls shown first
+    QTest::addColumn<QStringList>("enabled"); // then enabled ("-name": disabled)
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("clicked"); // empty: no button
+
+    QTest::newRow("spin edit in the take box") << QStringList{"GroupBox4"} << QStringList{}
+                                               << "SpinEdit2" << "BitBtn2";
+    QTest::newRow("chip-count edit, mode panel OK enabled")
+        << QStringList{"Panel1", "Panel2"} << QStringList{"BitBtn1"} << "Editncol1" << "BitBtn1";
+    QTest::newRow("both open: the take box's comes first")
+        << QStringList{"Panel1", "Panel2", "GroupBox4"} << QStringList{"BitBtn1"} << "Editncol2"
+        << "BitBtn2";
+    QTest::newRow("mode panel OK disabled") << QStringList{"Panel1", "Panel2"} << QStringList{}
+                                            << "Editncol1" << "";
+    QTest::newRow("take box disabled: the next one")
+        << QStringList{"Panel1", "Panel2", "GroupBox4"} << QStringList{"BitBtn1", "-GroupBox4"}
+        << "Editncol1" << "BitBtn1";
+    QTest::newRow("radio button") << QStringList{"Panel1"} << QStringList{"BitBtn1"}
+                                  << "RadioButton1" << "BitBtn1";
+    QTest::newRow("a focused push button clicks itself")
+        << QStringList{"Panel1"} << QStringList{"BitBtn1"} << "Button2" << "Button2";
+    QTest::newRow("a memo takes the line break") << QStringList{"Panel3", "GroupBox4"}
+                                                 << QStringList{} << "Memo1" << "";
+}
+
+void TestLayout::enterKey()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, enabled);
+    QFETCH(QString, focus);
+    QFETCH(QString, clicked);
+
+    // A row to take from, should the take box's button run its handler.
+    m_form->State.Rows[1] = 4;
+    m_form->State.Rows[2] = 5;
+    m_form->State.Rows[3] = 6;
+    m_form->State.ChosenRow = 1;
+    showActive();
+    for (const QString &name : shown)
+        control(name)->show();
+    for (const QString &name : enabled) {
+        const bool enable = !name.startsWith('-');
+        control(QString(name).remove('-'))->setEnabled(enable);
+    }
+
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    for (QPushButton *button : m_form->findChildren<QPushButton *>())
+        spies[button->objectName()] = std::make_unique<QSignalSpy>(button, &QPushButton::clicked);
+
+    QWidget *target = control(focus);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const int blocks = m_form->Memo1->blockCount();
+    QTest::keyClick(target, Qt::Key_Return);
+
+    QStringList actual;
+    for (const auto &[name, spy] : spies) {
+        if (spy->count() > 0)
+            actual << name;
+    }
+    QCOMPARE(actual, clicked.isEmpty() ? QStringList{} : QStringList{clicked});
+    QCOMPARE(m_form->Memo1->blockCount(), blocks + (focus == "Memo1" ? 1 : 0));
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

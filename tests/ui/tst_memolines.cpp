@@ -1,0 +1,153 @@
+// A knowledge list kept in a memo: the memo's lines and the list's are one.
+#include "store/cp1251.h"
+#include "ui/memo.h"
+#include "ui/memolines.h"
+
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+
+class TestMemoLines : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void everyCodePageCharacterSurvives();
+    void addAppendsAtTheEnd_data();
+    void addAppendsAtTheEnd();
+    void putReplacesOneLine();
+    void userEditsAreTheList();
+    void shiftEnterStartsALine();
+    void loadedOnceAssigned();
+};
+
+void TestMemoLines::roundTrip_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("empty list") << Lines{};
+    QTest::newRow("one empty line") << Lines{""};
+    QTest::newRow("empty line last") << Lines{"a", ""};
+    QTest::newRow("empty lines inside") << Lines{"", "b", "", "c"};
+    QTest::newRow("blanks kept") << Lines{"    Проигрышные позиции в игре", "   8  2  4  6 ", "   "};
+    QTest::newRow("long line, wrapped on screen only")
+        << Lines{std::string(300, 'x') + " " + std::string(200, 'y'), "next"};
+}
+
+void TestMemoLines::roundTrip()
+{
+    QFETCH(Lines, lines);
+    Memo memo;
+    memo.resize(233, 185);
+    MemoLines list(memo);
+    list.assign(lines);
+    QCOMPARE(list.lines(), lines);
+    QCOMPARE(list.count(), int(lines.size()));
+    for (int i = 0; i < list.count(); ++i)
+        QCOMPARE(list.get(i), lines[std::size_t(i)]);
+    QCOMPARE(memo.lines().size(), qsizetype(lines.size()));
+}
+
+void TestMemoLines::everyCodePageCharacterSurvives()
+{
+    // Every byte a file line can hold, as one line and one character a line.
+    std::string all;
+    Lines single;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '\n' || byte == '\r')
+            continue;
+        const std::string text = zufra::Cp1251ToUtf8(std::string(1, char(byte)));
+        all += text;
+        single.push_back(text);
+    }
+    Memo memo;
+    MemoLines list(memo);
+    list.assign({all});
+    QCOMPARE(list.get(0), all);
+    QCOMPARE(zufra::Utf8ToCp1251(list.get(0)).size(), std::size_t(253));
+    list.assign(single);
+    QCOMPARE(list.lines(), single);
+}
+
+void TestMemoLines::addAppendsAtTheEnd_data()
+{
+    QTest::addColumn<QString>("text"); // the memo's text as the user left it
+    QTest::addColumn<Lines>("expected");
+    QTest::newRow("empty memo") << "" << Lines{"new"};
+    QTest::newRow("after a line break") << "a\nb\n" << Lines{"a", "b", "new"};
+    QTest::newRow("last line without its break") << "a\nb" << Lines{"a", "b", "new"};
+    QTest::newRow("after an empty last line") << "a\n\n" << Lines{"a", "", "new"};
+}
+
+void TestMemoLines::addAppendsAtTheEnd()
+{
+    QFETCH(QString, text);
+    QFETCH(Lines, expected);
+    Memo memo;
+    memo.setPlainText(text);
+    MemoLines list(memo);
+    list.add("new");
+    QCOMPARE(list.lines(), expected);
+    QVERIFY(memo.toPlainText().endsWith(QStringLiteral("new\n")));
+    list.add("");
+    expected.push_back("");
+    QCOMPARE(list.lines(), expected);
+}
+
+void TestMemoLines::putReplacesOneLine()
+{
+    Memo memo;
+    MemoLines list(memo);
+    list.assign({"8", "2", "4", "6"});
+    list.put(0, "9");
+    list.put(2, "");
+    list.put(3, "Позиция №9");
+    QCOMPARE(list.lines(), (Lines{"9", "2", "", "Позиция №9"}));
+    QCOMPARE(memo.lines(), (QStringList{"9", "2", "", "Позиция №9"}));
+}
+
+void TestMemoLines::userEditsAreTheList()
+{
+    Memo memo;
+    MemoLines list(memo);
+    list.assign({"first", "second"});
+    memo.show();
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&memo, Qt::Key_End);
+    QTest::keyClicks(&memo, " line");
+    QTest::keyClick(&memo, Qt::Key_Down);
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(list.lines(), (Lines{"first line", "econd"}));
+}
+
+void TestMemoLines::shiftEnterStartsALine()
+{
+    Memo memo;
+    MemoLines list(memo);
+    list.assign({"ab"});
+    memo.show();
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(list.lines(), (Lines{"a", "b"}));
+}
+
+void TestMemoLines::loadedOnceAssigned()
+{
+    Memo memo;
+    MemoLines list(memo);
+    QVERIFY(!list.isLoaded());
+    list.add("learned");
+    QVERIFY(!list.isLoaded());
+    list.assign({"from a file"});
+    QVERIFY(list.isLoaded());
+}
+
+QTEST_MAIN(TestMemoLines)
+#include "tst_memolines.moc"

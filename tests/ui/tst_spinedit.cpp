@@ -1,0 +1,195 @@
+// The take box's spin edit: what typing, pasting, stepping and leaving it do
+// to its text.
+#include "ui/spinedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+class TestSpinEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsAtOne();
+    void typing_data();
+    void typing();
+    void pasteKeepsAnyText_data();
+    void pasteKeepsAnyText();
+    void stepping_data();
+    void stepping();
+    void arrowButtons();
+    void leaving_data();
+    void leaving();
+    void anotherWindowTakingFocusChangesNothing();
+
+private:
+    SpinEdit *m_spin = nullptr;
+    QLineEdit *m_other = nullptr;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestSpinEdit::init()
+{
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    m_spin = new SpinEdit(m_window.get());
+    m_spin->setRange(1, 1000);
+    m_other = new QLineEdit(m_window.get());
+    layout->addWidget(m_spin);
+    layout->addWidget(m_other);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_spin->setFocus();
+    QCOMPARE(QApplication::focusWidget(), m_spin);
+}
+
+void TestSpinEdit::cleanup()
+{
+    m_window.reset();
+}
+
+void TestSpinEdit::startsAtOne()
+{
+    SpinEdit fresh;
+    QCOMPARE(fresh.text(), QStringLiteral("1"));
+    QCOMPARE(fresh.value(), 1);
+    QCOMPARE(fresh.minValue(), 1);
+    QCOMPARE(fresh.maxValue(), 1000);
+}
+
+void TestSpinEdit::typing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    const QString point = QLocale().decimalPoint();
+    QTest::newRow("digits") << "250" << "250";
+    QTest::newRow("signs") << "+-5" << "+-5";
+    QTest::newRow("decimal separator") << "1" + point + "5" << "1" + point + "5";
+    QTest::newRow("letters refused") << "1a2b" << "12";
+    QTest::newRow("blank refused") << "1 2" << "12";
+    QTest::newRow("other signs refused") << "7*/=" << "7";
+    QTest::newRow("beyond the range while typing") << "5000" << "5000";
+}
+
+void TestSpinEdit::typing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    m_spin->setText(QString());
+    QTest::keyClicks(m_spin, typed);
+    QCOMPARE(m_spin->text(), shown);
+}
+
+void TestSpinEdit::pasteKeepsAnyText_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("blanks and digits") << " 12 ";
+    QTest::newRow("Cyrillic") << "пять";
+}
+
+void TestSpinEdit::pasteKeepsAnyText()
+{
+    QFETCH(QString, pasted);
+    QApplication::clipboard()->setText(pasted);
+    m_spin->setText(QString());
+    QTest::keySequence(m_spin, QKeySequence::Paste);
+    QCOMPARE(m_spin->text(), pasted);
+}
+
+void TestSpinEdit::stepping_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("up") << "5" << int(Qt::Key_Up) << "6";
+    QTest::newRow("down") << "5" << int(Qt::Key_Down) << "4";
+    QTest::newRow("up at the top") << "1000" << int(Qt::Key_Up) << "1000";
+    QTest::newRow("down at the bottom") << "1" << int(Qt::Key_Down) << "1";
+    QTest::newRow("down from above the range") << "5000" << int(Qt::Key_Down) << "1000";
+    QTest::newRow("up from below the range") << "-5" << int(Qt::Key_Up) << "1";
+    QTest::newRow("empty counts as 1") << "" << int(Qt::Key_Up) << "2";
+    QTest::newRow("lone sign counts as 1") << "-" << int(Qt::Key_Up) << "2";
+    QTest::newRow("decimal counts as 1") << "7.5" << int(Qt::Key_Up) << "2";
+    QTest::newRow("pasted text counts as 1") << "abc" << int(Qt::Key_Down) << "1";
+    QTest::newRow("leading blanks are a number") << "  9" << int(Qt::Key_Up) << "10";
+    QTest::newRow("page keys do not step") << "5" << int(Qt::Key_PageUp) << "5";
+}
+
+void TestSpinEdit::stepping()
+{
+    QFETCH(QString, before);
+    QFETCH(int, key);
+    QFETCH(QString, after);
+    m_spin->setText(before);
+    QTest::keyClick(m_spin, Qt::Key(key));
+    QCOMPARE(m_spin->text(), after);
+}
+
+void TestSpinEdit::arrowButtons()
+{
+    // The arrows stand at the right end, the up arrow in the upper half.
+    const QPoint up(m_spin->width() - 5, m_spin->height() / 4);
+    const QPoint down(m_spin->width() - 5, m_spin->height() * 3 / 4);
+    m_spin->setText(QStringLiteral("10"));
+    QTest::mouseClick(m_spin, Qt::LeftButton, {}, up);
+    QCOMPARE(m_spin->text(), QStringLiteral("11"));
+    QTest::mouseClick(m_spin, Qt::LeftButton, {}, down);
+    QTest::mouseClick(m_spin, Qt::LeftButton, {}, down);
+    QCOMPARE(m_spin->text(), QStringLiteral("9"));
+    m_spin->setText(QStringLiteral("1000"));
+    QTest::mouseClick(m_spin, Qt::LeftButton, {}, up);
+    QCOMPARE(m_spin->text(), QStringLiteral("1000"));
+}
+
+void TestSpinEdit::leaving_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("in range stays") << "7" << "7";
+    QTest::newRow("above becomes the top") << "5000" << "1000";
+    QTest::newRow("zero becomes the bottom") << "0" << "1";
+    QTest::newRow("negative becomes the bottom") << "-3" << "1";
+    QTest::newRow("empty stays") << "" << "";
+    QTest::newRow("lone sign stays") << "-" << "-";
+    QTest::newRow("decimal stays") << "1.5" << "1.5";
+    QTest::newRow("pasted text stays") << "abc" << "abc";
+    QTest::newRow("hexadecimal is a number") << "$FFFF" << "1000";
+    QTest::newRow("out of 32 bits stays") << "99999999999" << "99999999999";
+}
+
+void TestSpinEdit::leaving()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    m_spin->setText(typed);
+    QCOMPARE(m_spin->text(), typed); // nothing changes while it has the focus
+    m_other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), m_other);
+    QCOMPARE(m_spin->text(), left);
+}
+
+void TestSpinEdit::anotherWindowTakingFocusChangesNothing()
+{
+    m_spin->setText(QStringLiteral("5000"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(m_spin->text(), QStringLiteral("5000"));
+}
+
+QTEST_MAIN(TestSpinEdit)
+#include "tst_spinedit.moc"
