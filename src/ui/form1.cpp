@@ -99,9 +99,7 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
     case ControlKind::ToolSeparator:
         return new ToolSeparator(parent);
     case ControlKind::GroupBox: {
-        auto *box = new QGroupBox(caption, parent);
-        box->setAutoFillBackground(true);
-        return box;
+        return new GroupBox(caption, parent);
     }
     case ControlKind::RadioButton: {
         auto *button = new QRadioButton(caption, parent);

@@ -18,7 +18,7 @@ enum class ControlKind {
     ToolBar,       // QToolBar
     ToolButton,    // QToolButton, flat, picture left of the caption
     ToolSeparator, // ToolSeparator
-    GroupBox,      // QGroupBox
+    GroupBox,      // GroupBox
     RadioButton,   // QRadioButton; two in one group box form a group
     PushButton,    // QPushButton
     BitBtn,        // BitBtn: a push button of the OK kind

@@ -144,6 +144,30 @@ void PanelButton::mouseReleaseEvent(QMouseEvent *event)
     Panel::mouseReleaseEvent(event);
 }
 
+// GroupBox
+
+GroupBox::GroupBox(const QString &title, QWidget *parent) : QGroupBox(title, parent)
+{
+    setAutoFillBackground(true);
+}
+
+void GroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title().isEmpty())
+        return;
+    const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.fillRect(caption, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
+}
+
 // Label
 
 Label::Label(QWidget *parent) : QLabel(parent)

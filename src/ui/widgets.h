@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -72,6 +73,18 @@ protected:
 private:
     QString m_caption;
     bool m_pressed = false;
+};
+
+// A group box in the classic look: an etched frame on the box's own colour,
+// the title set into its top line.
+class GroupBox : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit GroupBox(const QString &title, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A caption on its parent's surface. The width follows the caption: every
