@@ -30,7 +30,8 @@ void QtDialogs::messageDlg(const QString &text, Kind kind)
         okBox(m_parent, QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
 }
 
-QString QtDialogs::inputBox(const QString &caption, const QString &prompt, const QString &defaultText)
+QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
+                            const QString &defaultText)
 {
     bool ok = false;
     const QString text =

@@ -143,15 +143,17 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
 // The focus chain walks each parent's children by their tab order, going into
 // a container where it stands; only controls that take the focus by Tab are
 // linked.
-void collectTabChain(const Controls &controls, std::string_view parent, std::vector<QWidget *> &chain)
+void collectTabChain(const Controls &controls, std::string_view parent,
+                     std::vector<QWidget *> &chain)
 {
     std::vector<const ControlSpec *> children;
     for (const ControlSpec &spec : formLayout()) {
         if (spec.parent == parent && spec.tabOrder >= 0)
             children.push_back(&spec);
     }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
+    std::stable_sort(
+        children.begin(), children.end(),
+        [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
     for (const ControlSpec *spec : children) {
         QWidget *widget = controls.at(spec->name);
         if (widget->focusPolicy() & Qt::TabFocus)
@@ -160,8 +162,7 @@ void collectTabChain(const Controls &controls, std::string_view parent, std::vec
     }
 }
 
-template <typename T>
-void bindControl(const Controls &controls, T *&member, const char *name)
+template <typename T> void bindControl(const Controls &controls, T *&member, const char *name)
 {
     member = qobject_cast<T *>(controls.at(name));
     Q_ASSERT_X(member, name, "a control of another kind in the layout");
@@ -326,7 +327,9 @@ void TForm1::connectHandlers()
 {
     for (const HandlerBinding &binding : kHandlers) {
         QObject *control = findChild<QObject *>(text(binding.control));
-        const auto run = [this, handler = binding.handler] { guarded([this, handler] { (this->*handler)(); }); };
+        const auto run = [this, handler = binding.handler] {
+            guarded([this, handler] { (this->*handler)(); });
+        };
         if (auto *action = qobject_cast<QAction *>(control)) {
             connect(action, &QAction::triggered, this, run);
         } else if (auto *radio = qobject_cast<QRadioButton *>(control)) {
@@ -450,7 +453,8 @@ bool TForm1::pressEnter()
         return true;
     }
     // The OK buttons in the order of creation.
-    for (QPushButton *button : {static_cast<QPushButton *>(BitBtn2), static_cast<QPushButton *>(BitBtn1)}) {
+    for (QPushButton *button :
+         {static_cast<QPushButton *>(BitBtn2), static_cast<QPushButton *>(BitBtn1)}) {
         if (button->isVisible() && button->isEnabled()) {
             button->click();
             return true;

@@ -172,9 +172,9 @@ private:
     std::array<std::pair<MemoLines *, const char *>, 3> knowledgeFiles() const;
 
     Dialogs &m_dialogs;
-    std::unique_ptr<MemoLines> m_losingTable;   // Memo1
-    std::unique_ptr<MemoLines> m_gameReport;    // Memo2
+    std::unique_ptr<MemoLines> m_losingTable;    // Memo1
+    std::unique_ptr<MemoLines> m_gameReport;     // Memo2
     std::unique_ptr<MemoLines> m_positionRecord; // Memo3
-    bool m_shown = false;  // FormShow runs at the first showing only
-    bool m_loaded = false; // lists never loaded are never saved; see MemoLines::isLoaded
+    bool m_shown = false;                        // FormShow runs at the first showing only
+    bool m_loaded = false;                       // lists never loaded are never saved
 };

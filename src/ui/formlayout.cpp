@@ -92,6 +92,7 @@ const ControlSpec *findControlSpec(std::string_view name)
 
 const std::vector<std::string> &RestoreQuestionLines()
 {
+    // clang-format off
     static const std::vector<std::string> lines{
         "Если хотите оставить только ",
         "8 проигрышных позиций, то ",
@@ -99,5 +100,6 @@ const std::vector<std::string> &RestoreQuestionLines()
         "не хотите  ничего менять, то",
         "нажмите на кнопку НЕТ",
     };
+    // clang-format on
     return lines;
 }

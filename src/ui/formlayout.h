@@ -31,16 +31,16 @@ enum class ControlKind {
 struct ControlSpec {
     const char *name;
     ControlKind kind;
-    const char *parent; // kWindowName: the client area
+    const char *parent;           // kWindowName: the client area
     int left, top, width, height; // in the parent's client area
     const char *caption;          // caption or text, UTF-8; nullptr: none of its own
     ColorName color;              // background
     ColorName fontColor;
-    int fontHeight;               // platform font height: -11, -13 or -19
-    bool visible;                 // at start, within its parent
-    bool enabled;                 // at start, the control's own state
-    int tabOrder;                 // within the parent; -1: none
-    int image = -1;               // toolbar picture; -1: none
+    int fontHeight;                                       // platform font height: -11, -13 or -19
+    bool visible;                                         // at start, within its parent
+    bool enabled;                                         // at start, the control's own state
+    int tabOrder;                                         // within the parent; -1: none
+    int image = -1;                                       // toolbar picture; -1: none
     const std::vector<std::string> &(*lines)() = nullptr; // a memo's lines at start
 };
 

@@ -44,11 +44,11 @@ void runningFigure(QPainter &p)
     p.drawEllipse(QPointF(10.5, 2.5), 1.9, 1.9);
     p.setPen(roundPen(kNavy, 1.7));
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(9.6, 5.0), QPointF(7.6, 9.2));                         // body
-    p.drawPolyline(QPolygonF{{9.0, 5.8}, {6.4, 6.6}, {4.6, 5.2}});             // back arm
-    p.drawPolyline(QPolygonF{{9.0, 5.8}, {11.2, 7.6}, {13.4, 6.4}});           // front arm
-    p.drawPolyline(QPolygonF{{7.6, 9.2}, {10.2, 11.0}, {9.6, 14.4}});          // front leg
-    p.drawPolyline(QPolygonF{{7.6, 9.2}, {5.8, 12.0}, {2.4, 12.6}});           // back leg
+    p.drawLine(QPointF(9.6, 5.0), QPointF(7.6, 9.2));                 // body
+    p.drawPolyline(QPolygonF{{9.0, 5.8}, {6.4, 6.6}, {4.6, 5.2}});    // back arm
+    p.drawPolyline(QPolygonF{{9.0, 5.8}, {11.2, 7.6}, {13.4, 6.4}});  // front arm
+    p.drawPolyline(QPolygonF{{7.6, 9.2}, {10.2, 11.0}, {9.6, 14.4}}); // front leg
+    p.drawPolyline(QPolygonF{{7.6, 9.2}, {5.8, 12.0}, {2.4, 12.6}});  // back leg
 }
 
 void windowWithCheck(QPainter &p)
@@ -121,18 +121,17 @@ void rowsOfChips(QPainter &p)
 {
     p.fillRect(0, 0, 32, 32, kBlack);
     p.fillRect(1, 1, 30, 30, kGreen);
-    // One, two and three chips more in each row, as on the board.
+    // Rows of two, three and four chips, drawn as on the board.
     const int counts[] = {2, 3, 4};
     for (int row = 0; row < 3; ++row) {
         const int top = 5 + 9 * row;
         for (int chip = 0; chip < counts[row]; ++chip) {
-            const int left = 4 + 7 * chip;
+            const int left = 3 + 7 * chip;
             p.fillRect(left, top, 6, 6, kNavy);
             p.fillRect(left, top, 5, 1, kTeal);
             p.fillRect(left, top, 1, 5, kTeal);
         }
     }
-    p.fillRect(25, 5, 3, 3, kYellow);
 }
 
 void checkMark(QPainter &p, const QColor &color, QPointF offset)

@@ -95,7 +95,8 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
         break;
     }
     const QString typed = event->text();
-    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(),
                                                            [](QChar ch) { return ch.isPrint(); });
     if (printable && !command && !acceptsTyped(typed)) {

@@ -47,8 +47,9 @@ QColor colorOf(ColorName name)
 {
     for (const ColorEntry &entry : kColors) {
         if (entry.name == name)
-            return entry.systemRole ? QApplication::palette().color(QPalette::Active, *entry.systemRole)
-                                    : QColor(entry.rgb);
+            return entry.systemRole
+                       ? QApplication::palette().color(QPalette::Active, *entry.systemRole)
+                       : QColor(entry.rgb);
     }
     Q_UNREACHABLE();
 }
@@ -74,7 +75,8 @@ void setControlColors(QWidget *widget, const QColor &background, const QColor &t
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
         palette.setColor(role, background);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, text);
     }
     widget->setPalette(palette);
@@ -164,7 +166,8 @@ void GroupBox::paintEvent(QPaintEvent *)
         return;
     const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
     painter.fillRect(caption, palette().color(QPalette::Window));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 

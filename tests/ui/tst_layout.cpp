@@ -197,7 +197,8 @@ void TestLayout::colorTable_data()
     QTest::newRow("clBtnFace") << ColorName::clBtnFace << palette.color(QPalette::Button);
     QTest::newRow("clWindow") << ColorName::clWindow << palette.color(QPalette::Base);
     QTest::newRow("clWindowText") << ColorName::clWindowText << palette.color(QPalette::WindowText);
-    QTest::newRow("clInactiveCaptionText") << ColorName::clInactiveCaptionText << QColor(212, 208, 200);
+    QTest::newRow("clInactiveCaptionText")
+        << ColorName::clInactiveCaptionText << QColor(212, 208, 200);
 }
 
 void TestLayout::colorTable()
@@ -317,8 +318,9 @@ void TestLayout::captionsFit()
     const ControlSpec *spec = findControlSpec(name.toStdString());
     QWidget *widget = m_form->findChild<QWidget *>(name);
     const int needed = widget->fontMetrics().horizontalAdvance(captionOf(widget));
-    QVERIFY2(needed + captionRoom(widget, spec->kind) <= widget->width(),
-             qPrintable(QStringLiteral("%1 pixels of caption in %2").arg(needed).arg(widget->width())));
+    QVERIFY2(
+        needed + captionRoom(widget, spec->kind) <= widget->width(),
+        qPrintable(QStringLiteral("%1 pixels of caption in %2").arg(needed).arg(widget->width())));
     QVERIFY(widget->fontMetrics().height() <= widget->height());
 }
 
@@ -363,7 +365,8 @@ void TestLayout::tabOrder()
 
     // The control that Tab reaches first at or under each control.
     const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
-    std::function<QWidget *(const ControlSpec &)> firstStop = [&](const ControlSpec &spec) -> QWidget * {
+    std::function<QWidget *(const ControlSpec &)> firstStop =
+        [&](const ControlSpec &spec) -> QWidget * {
         QWidget *widget = control(spec.name);
         if (takesTab(widget))
             return widget;
@@ -441,24 +444,31 @@ void TestLayout::enterKey_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("clicked"); // empty: no button
 
-    QTest::newRow("spin edit in the take box") << QStringList{"GroupBox4"} << QStringList{}
-                                               << "SpinEdit2" << "BitBtn2";
+    QTest::newRow("spin edit in the take box")
+        << QStringList{"GroupBox4"} << QStringList{} << "SpinEdit2"
+        << "BitBtn2";
     QTest::newRow("chip-count edit, mode panel OK enabled")
-        << QStringList{"Panel1", "Panel2"} << QStringList{"BitBtn1"} << "Editncol1" << "BitBtn1";
+        << QStringList{"Panel1", "Panel2"} << QStringList{"BitBtn1"} << "Editncol1"
+        << "BitBtn1";
     QTest::newRow("both open: the take box's comes first")
         << QStringList{"Panel1", "Panel2", "GroupBox4"} << QStringList{"BitBtn1"} << "Editncol2"
         << "BitBtn2";
-    QTest::newRow("mode panel OK disabled") << QStringList{"Panel1", "Panel2"} << QStringList{}
-                                            << "Editncol1" << "";
+    QTest::newRow("mode panel OK disabled")
+        << QStringList{"Panel1", "Panel2"} << QStringList{} << "Editncol1"
+        << "";
     QTest::newRow("take box disabled: the next one")
         << QStringList{"Panel1", "Panel2", "GroupBox4"} << QStringList{"BitBtn1", "-GroupBox4"}
-        << "Editncol1" << "BitBtn1";
+        << "Editncol1"
+        << "BitBtn1";
     QTest::newRow("radio button") << QStringList{"Panel1"} << QStringList{"BitBtn1"}
-                                  << "RadioButton1" << "BitBtn1";
+                                  << "RadioButton1"
+                                  << "BitBtn1";
     QTest::newRow("a focused push button clicks itself")
-        << QStringList{"Panel1"} << QStringList{"BitBtn1"} << "Button2" << "Button2";
-    QTest::newRow("a memo takes the line break") << QStringList{"Panel3", "GroupBox4"}
-                                                 << QStringList{} << "Memo1" << "";
+        << QStringList{"Panel1"} << QStringList{"BitBtn1"} << "Button2"
+        << "Button2";
+    QTest::newRow("a memo takes the line break")
+        << QStringList{"Panel3", "GroupBox4"} << QStringList{} << "Memo1"
+        << "";
 }
 
 void TestLayout::enterKey()

@@ -32,7 +32,8 @@ void TestMemoLines::roundTrip_data()
     QTest::newRow("one empty line") << Lines{""};
     QTest::newRow("empty line last") << Lines{"a", ""};
     QTest::newRow("empty lines inside") << Lines{"", "b", "", "c"};
-    QTest::newRow("blanks kept") << Lines{"    Проигрышные позиции в игре", "   8  2  4  6 ", "   "};
+    QTest::newRow("blanks kept") << Lines{"    Проигрышные позиции в игре", "   8  2  4  6 ",
+                                          "   "};
     QTest::newRow("long line, wrapped on screen only")
         << Lines{std::string(300, 'x') + " " + std::string(200, 'y'), "next"};
 }

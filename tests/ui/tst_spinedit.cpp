@@ -72,13 +72,20 @@ void TestSpinEdit::typing_data()
     QTest::addColumn<QString>("shown");
 
     const QString point = QLocale().decimalPoint();
-    QTest::newRow("digits") << "250" << "250";
-    QTest::newRow("signs") << "+-5" << "+-5";
-    QTest::newRow("decimal separator") << "1" + point + "5" << "1" + point + "5";
-    QTest::newRow("letters refused") << "1a2b" << "12";
-    QTest::newRow("blank refused") << "1 2" << "12";
-    QTest::newRow("other signs refused") << "7*/=" << "7";
-    QTest::newRow("beyond the range while typing") << "5000" << "5000";
+    QTest::newRow("digits") << "250"
+                            << "250";
+    QTest::newRow("signs") << "+-5"
+                           << "+-5";
+    QTest::newRow("decimal separator") << "1" + point + "5"
+                                       << "1" + point + "5";
+    QTest::newRow("letters refused") << "1a2b"
+                                     << "12";
+    QTest::newRow("blank refused") << "1 2"
+                                   << "12";
+    QTest::newRow("other signs refused") << "7*/="
+                                         << "7";
+    QTest::newRow("beyond the range while typing") << "5000"
+                                                   << "5000";
 }
 
 void TestSpinEdit::typing()
@@ -158,16 +165,26 @@ void TestSpinEdit::leaving_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("left");
 
-    QTest::newRow("in range stays") << "7" << "7";
-    QTest::newRow("above becomes the top") << "5000" << "1000";
-    QTest::newRow("zero becomes the bottom") << "0" << "1";
-    QTest::newRow("negative becomes the bottom") << "-3" << "1";
-    QTest::newRow("empty stays") << "" << "";
-    QTest::newRow("lone sign stays") << "-" << "-";
-    QTest::newRow("decimal stays") << "1.5" << "1.5";
-    QTest::newRow("pasted text stays") << "abc" << "abc";
-    QTest::newRow("hexadecimal is a number") << "$FFFF" << "1000";
-    QTest::newRow("out of 32 bits stays") << "99999999999" << "99999999999";
+    QTest::newRow("in range stays") << "7"
+                                    << "7";
+    QTest::newRow("above becomes the top") << "5000"
+                                           << "1000";
+    QTest::newRow("zero becomes the bottom") << "0"
+                                             << "1";
+    QTest::newRow("negative becomes the bottom") << "-3"
+                                                 << "1";
+    QTest::newRow("empty stays") << ""
+                                 << "";
+    QTest::newRow("lone sign stays") << "-"
+                                     << "-";
+    QTest::newRow("decimal stays") << "1.5"
+                                   << "1.5";
+    QTest::newRow("pasted text stays") << "abc"
+                                       << "abc";
+    QTest::newRow("hexadecimal is a number") << "$FFFF"
+                                             << "1000";
+    QTest::newRow("out of 32 bits stays") << "99999999999"
+                                          << "99999999999";
 }
 
 void TestSpinEdit::leaving()

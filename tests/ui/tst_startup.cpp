@@ -108,8 +108,9 @@ void TestStartup::firstRunUsesBuiltinListsAndCreatesFiles()
     QCOMPARE(QFileInfo("othcet.txt").size(), 78);
     QCOMPARE(readFile("pozicia.txt"), QByteArray("8\r\n2\r\n4\r\n6\r\n"));
     QVERIFY(readFile("pdsk.txt").endsWith("   8                2            4           6 \r\n"));
-    QCOMPARE(readFile("othcet.txt"), cp1251("Позиция №6 проиграна Шэму\r\nПозиция №7 проиграна Гюфу\r\n"
-                                            "Позицию №8 выиграл Тоу\r\n"));
+    QCOMPARE(readFile("othcet.txt"),
+             cp1251("Позиция №6 проиграна Шэму\r\nПозиция №7 проиграна Гюфу\r\n"
+                    "Позицию №8 выиграл Тоу\r\n"));
 }
 
 void TestStartup::savedFilesAreLoadedAtShow_data()
@@ -122,8 +123,7 @@ void TestStartup::savedFilesAreLoadedAtShow_data()
     QTest::newRow("table") << "pdsk.txt" << cp1251("    Проигрышные позиции\r\n   9    0 6 6\r\n")
                            << "Memo1" << QStringList{"    Проигрышные позиции", "   9    0 6 6"};
     QTest::newRow("report, LF ends") << "othcet.txt" << cp1251("Позиция №9 проиграна Гюфу\nx\n")
-                                     << "Memo2"
-                                     << QStringList{"Позиция №9 проиграна Гюфу", "x"};
+                                     << "Memo2" << QStringList{"Позиция №9 проиграна Гюфу", "x"};
     QTest::newRow("empty report") << "othcet.txt" << QByteArray() << "Memo2" << QStringList{};
     QTest::newRow("record with an empty line") << "pozicia.txt" << QByteArray("10\r\n\r\n6\r\n6")
                                                << "Memo3" << QStringList{"10", "", "6", "6"};
