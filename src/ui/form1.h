@@ -84,8 +84,8 @@ public:
     // The program's own operations on State.
     void StartGame();
     void ConfirmMove();
-    void ApplyHumanMove();
-    void ComputerMove();
+    bool ApplyHumanMove(); // false: the move was refused, nothing was taken
+    bool ComputerMove();   // false: no chip on the board, no move was made
     void PaintRows(bool Visible);
     void ClearBoard();
 

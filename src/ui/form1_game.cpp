@@ -99,50 +99,6 @@ void askForCounts(TForm1 &form)
     clear(form.Canvas, board::kPromptClearAtEnd);
 }
 
-// The human's move. The take box and the row buttons stay usable after
-// "Брать", so the row and the number are tested again here, right after the
-// number is read: a refused number takes nothing, the rows are drawn again as
-// they were and the row-message line says why. False when refused.
-bool applyHumanMove(TForm1 &form)
-{
-    TGameState &state = form.State;
-    form.PaintRows(false);
-    const std::int32_t number = StrToInt(form.SpinEdit2->text().toStdString());
-    const RowCheck check = CheckHumanMove(state.Rows, state.ChosenRow, number);
-    if (check != RowCheck::Fits) {
-        form.PaintRows(true);
-        clear(form.Canvas, board::kRowMessageClear);
-        showRowMessage(form.Canvas, check);
-        return false;
-    }
-    state.TakeCount = number;
-    state.Rows[state.ChosenRow] -= state.TakeCount;
-    writeRowsToEdits(form);
-    form.PaintRows(true);
-    return true;
-}
-
-// The computer's move on the position the edits hold now. With no chip on the
-// board it makes no move and asks for counts, as a start on an empty board
-// does. False when no move was made.
-bool makeComputerMove(TForm1 &form)
-{
-    TGameState &state = form.State;
-    form.PaintRows(false);
-    readRowsFromEdits(form);
-    const ComputerMoveChoice choice = PlayableComputerMove(state.Rows);
-    if (!choice.isMove()) {
-        form.PaintRows(true);
-        askForCounts(form);
-        return false;
-    }
-    state.Rows[choice.row] = static_cast<std::int32_t>(choice.leaves);
-    writeRowsToEdits(form);
-    form.PaintRows(false);
-    form.PaintRows(true);
-    return true;
-}
-
 } // namespace
 
 void TForm1::ToolButton1Click()
@@ -198,8 +154,7 @@ void TForm1::ConfirmMove()
         return; // the turn belongs to the other mode
 
     clear(Canvas, board::kPromptClearAtMove);
-    const bool moved =
-        step->move == MoveKind::Human ? applyHumanMove(*this) : makeComputerMove(*this);
+    const bool moved = step->move == MoveKind::Human ? ApplyHumanMove() : ComputerMove();
     if (!moved)
         return; // the same player is still to move
 
@@ -227,14 +182,45 @@ void TForm1::ConfirmMove()
     }
 }
 
-void TForm1::ApplyHumanMove()
+// The take box and the row buttons stay usable after "Брать", so the row and
+// the number are tested again here, right after the number is read: a refused
+// number takes nothing, the rows are drawn again as they were and the
+// row-message line says why.
+bool TForm1::ApplyHumanMove()
 {
-    applyHumanMove(*this);
+    PaintRows(false);
+    const std::int32_t number = StrToInt(SpinEdit2->text().toStdString());
+    const RowCheck check = CheckHumanMove(State.Rows, State.ChosenRow, number);
+    if (check != RowCheck::Fits) {
+        PaintRows(true);
+        clear(Canvas, board::kRowMessageClear);
+        showRowMessage(Canvas, check);
+        return false;
+    }
+    State.TakeCount = number;
+    State.Rows[State.ChosenRow] -= State.TakeCount;
+    writeRowsToEdits(*this);
+    PaintRows(true);
+    return true;
 }
 
-void TForm1::ComputerMove()
+// Plays on the position the edits hold now. With no chip on the board it
+// makes no move and asks for counts, as a start on an empty board does.
+bool TForm1::ComputerMove()
 {
-    makeComputerMove(*this);
+    PaintRows(false);
+    readRowsFromEdits(*this);
+    const ComputerMoveChoice choice = PlayableComputerMove(State.Rows);
+    if (!choice.isMove()) {
+        PaintRows(true);
+        askForCounts(*this);
+        return false;
+    }
+    State.Rows[choice.row] = static_cast<std::int32_t>(choice.leaves);
+    writeRowsToEdits(*this);
+    PaintRows(false);
+    PaintRows(true);
+    return true;
 }
 
 void TForm1::P1Click()
