@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zufra {
 
@@ -20,6 +21,9 @@ enum class TTurn : std::int32_t {
 template <typename T>
 class RowArray {
 public:
+    RowArray() = default;
+    RowArray(T row1, T row2, T row3) : m_values{std::move(row1), std::move(row2), std::move(row3)} {}
+
     T &operator[](int row)
     {
         assert(row >= 1 && row <= 3);

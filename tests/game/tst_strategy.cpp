@@ -15,14 +15,6 @@ namespace {
 constexpr qint32 kMax = std::numeric_limits<qint32>::max();
 constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
-RowCounts makeCounts(qint32 c1, qint32 c2, qint32 c3)
-{
-    RowCounts counts;
-    counts[1] = c1;
-    counts[2] = c2;
-    counts[3] = c3;
-    return counts;
-}
 
 int lowBitsXor(const RowCounts &counts)
 {
@@ -119,7 +111,7 @@ void TestStrategy::chooseComputerMove()
     QFETCH(qint64, taken);
     QFETCH(qint64, leaves);
 
-    const ComputerMoveChoice choice = ChooseComputerMove(makeCounts(c1, c2, c3));
+    const ComputerMoveChoice choice = ChooseComputerMove(RowCounts(c1, c2, c3));
     QCOMPARE(choice.row, row);
     QCOMPARE(choice.taken, taken);
     QCOMPARE(choice.leaves, leaves);
@@ -162,7 +154,7 @@ void TestStrategy::everyPositionUpTo63()
     for (qint32 c1 = 0; c1 < 64; ++c1)
         for (qint32 c2 = 0; c2 < 64; ++c2)
             for (qint32 c3 = 0; c3 < 64; ++c3)
-                QCOMPARE(moveFault(makeCounts(c1, c2, c3)), std::string());
+                QCOMPARE(moveFault(RowCounts(c1, c2, c3)), std::string());
 }
 
 QTEST_APPLESS_MAIN(TestStrategy)

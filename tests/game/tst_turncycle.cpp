@@ -16,14 +16,6 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-RowCounts rows(std::int32_t a, std::int32_t b, std::int32_t c)
-{
-    RowCounts r;
-    r[1] = a;
-    r[2] = b;
-    r[3] = c;
-    return r;
-}
 
 TGameState namedState()
 {
@@ -263,7 +255,7 @@ void TestTurnCycle::checkTake()
     QFETCH(int, row);
     QFETCH(int, number);
     QFETCH(RowCheck, expected);
-    QCOMPARE(CheckTake(rows(4, 0, kMax), row, number), expected);
+    QCOMPARE(CheckTake(RowCounts(4, 0, kMax), row, number), expected);
 }
 
 void TestTurnCycle::checkHumanMove_data()
@@ -289,7 +281,7 @@ void TestTurnCycle::checkHumanMove()
     QFETCH(int, row);
     QFETCH(int, number);
     QFETCH(RowCheck, expected);
-    QCOMPARE(CheckHumanMove(rows(4, 0, -3), row, number), expected);
+    QCOMPARE(CheckHumanMove(RowCounts(4, 0, -3), row, number), expected);
 }
 
 void TestTurnCycle::rowMessages()
@@ -328,7 +320,7 @@ void TestTurnCycle::playableComputerMove()
     QFETCH(int, c);
     QFETCH(int, row);
     QFETCH(qint64, taken);
-    const RowCounts counts = rows(a, b, c);
+    const RowCounts counts = RowCounts(a, b, c);
     const ComputerMoveChoice choice = PlayableComputerMove(counts);
     QCOMPARE(choice.row, row);
     QCOMPARE(choice.taken, taken);
@@ -374,7 +366,7 @@ void TestTurnCycle::countsOutOfOrder()
     QFETCH(int, b);
     QFETCH(int, c);
     QFETCH(bool, outOfOrder);
-    QCOMPARE(CountsOutOfOrder(rows(a, b, c)), outOfOrder);
+    QCOMPARE(CountsOutOfOrder(RowCounts(a, b, c)), outOfOrder);
 }
 
 void TestTurnCycle::nameDialogs()

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "game/error.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,17 @@ inline QByteArray readBytes(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<cannot read ") + name.toUtf8() + ">";
     return file.readAll();
+}
+
+// The message of the zufra::Error that the action throws, empty when none.
+inline QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const zufra::Error &error) {
+        return QString::fromStdString(error.what());
+    }
+    return {};
 }
 
 inline bool writeBytes(const QString &name, const QByteArray &bytes)

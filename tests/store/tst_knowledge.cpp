@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using namespace zufra;
+using storetest::errorOf;
 using storetest::folderEntries;
 using storetest::readBytes;
 using storetest::toQt;
@@ -39,16 +40,6 @@ QList<QStringList> builtinLists()
 QList<QStringList> initialLists()
 {
     return {toQt(InitialLosingTable()), toQt(InitialGameReport()), toQt(InitialPositionRecord())};
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &error) {
-        return QString::fromStdString(error.what());
-    }
-    return {};
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace zufra;
+using storetest::errorOf;
 using storetest::folderEntries;
 using storetest::fromQt;
 using storetest::readBytes;
@@ -51,16 +52,6 @@ void makeObstacle(Obstacle obstacle, const QString &name)
         QCOMPARE(::symlink("nowhere.txt", path.constData()), 0);
         break;
     }
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &error) {
-        return QString::fromStdString(error.what());
-    }
-    return {};
 }
 
 mode_t modeOf(const QString &name)

@@ -26,14 +26,6 @@ QColor btnFace()
     return colorOf(ColorName::clBtnFace);
 }
 
-RowCounts rows(std::int32_t a, std::int32_t b, std::int32_t c)
-{
-    RowCounts r;
-    r[1] = a;
-    r[2] = b;
-    r[3] = c;
-    return r;
-}
 
 QString blanks(int n)
 {
@@ -120,7 +112,7 @@ void TestGame::humanFirstAgainstComputer()
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ИГРОК"));
     f.click("Button3");
 
-    QCOMPARE(f.state().Rows, rows(3, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
     QCOMPARE(f.form->Editncol1->text(), u("3"));
     QCOMPARE(f.state().TakeCount, 1);
     QCOMPARE(f.state().Turn, turnComputer);
@@ -140,7 +132,7 @@ void TestGame::humanFirstAgainstComputer()
 
     // The computer's move: all column sums are 0, so one chip from row 1.
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(2, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(2, 5, 6));
     QCOMPARE(f.form->Editncol1->text(), u("2"));
     QVERIFY(f.countShown(1, "2"));
     QCOMPARE(f.state().Turn, turnHuman);
@@ -176,7 +168,7 @@ void TestGame::computerWins()
     f.takeChips(3, 1);
     f.click("Button3");
 
-    QCOMPARE(f.state().Rows, rows(0, 0, 0));
+    QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
     QVERIFY(f.resultIs(u("ВЫ ПРОИГРАЛИ")));
     QVERIFY(!f.form->Label7->isVisible());
     QVERIFY(!f.form->Label8->isVisible());
@@ -213,7 +205,7 @@ void TestGame::twoPlayersToAWin()
     QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
 
     f.takeChips(3, 2, true);
-    QCOMPARE(f.state().Rows, rows(0, 0, 0));
+    QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
     QVERIFY(f.resultIs(u("ВЫИГРАЛ 1 ИГРОК!!! ")));
     QVERIFY(!f.form->Label7->isVisible());
     QVERIFY(!f.form->Label8->isVisible());
@@ -255,7 +247,7 @@ void TestGame::computerBeginsAndLoses()
         QVERIFY(f.promptIs({}));
 
         f.click("Button3");
-        QCOMPARE(f.state().Rows, rows(0, 5, 6)); // 0, 6, 6 sums to 0: one chip from row 2
+        QCOMPARE(f.state().Rows, RowCounts(0, 5, 6)); // 0, 6, 6 sums to 0: one chip from row 2
         playToTheEnd(f, false);
         QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
         QVERIFY(!f.form->Button3->isVisible());
@@ -307,7 +299,7 @@ void TestGame::otherModeTurnDoesNothing()
     f.click("Button3");
     QCOMPARE(f.form->P2->color(), btnFace());
     QVERIFY(!f.form->GroupBox4->isVisible());
-    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().Turn, turnComputer);
     QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
     QVERIFY(f.form->Button3->isVisible());
@@ -340,7 +332,7 @@ void TestGame::rowMessages()
     QTest::keyClick(f.spinInput(), Qt::Key_Return);
     QVERIFY(f.rowMessageIs(nullptr));
     QVERIFY(f.form->Button3->isVisible());
-    QCOMPARE(f.state().Rows, rows(0, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(0, 5, 6));
 }
 
 void TestGame::zeroThroughEnter()
@@ -354,7 +346,7 @@ void TestGame::zeroThroughEnter()
     // Clicking the move button takes the focus from the take box, which
     // brings the number to 1 before the move reads it.
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(3, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
     QCOMPARE(f.state().TakeCount, 1);
     QCOMPARE(f.state().Turn, turnComputer);
 }
@@ -366,7 +358,7 @@ void TestGame::refusedEditText()
     f.click("ToolButton1");
 
     QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '5 ' is not a valid integer value")});
-    QCOMPARE(f.state().Rows, rows(3, 0, 0)); // row 1 converted before the refusal
+    QCOMPARE(f.state().Rows, RowCounts(3, 0, 0)); // row 1 converted before the refusal
     QVERIFY(f.form->P1->isVisible());
     QVERIFY(!f.form->Label7->isVisible()); // no rows drawn
     QVERIFY(!f.form->ToolButton5->isEnabled());
@@ -387,7 +379,7 @@ void TestGame::emptyTakeBox()
 
     f.click("Button3");
     QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '' is not a valid integer value")});
-    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().TakeCount, 0);
     QCOMPARE(f.state().Turn, turnHuman);
     QVERIFY(f.form->Button3->isVisible());
@@ -429,7 +421,7 @@ void TestGame::takeChangedAfterTake()
         PlayFixture::type(f.spinInput(), numberAtMove);
     f.click("Button3");
 
-    QCOMPARE(f.state().Rows, rows(0, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(0, 5, 6));
     QCOMPARE(f.form->Editncol2->text(), u("5"));
     QCOMPARE(f.state().TakeCount, 0);
     QCOMPARE(f.state().Turn, turnHuman);
@@ -441,7 +433,7 @@ void TestGame::takeChangedAfterTake()
 
     // The corrected move goes through.
     f.takeChips(2, 2);
-    QCOMPARE(f.state().Rows, rows(0, 3, 6));
+    QCOMPARE(f.state().Rows, RowCounts(0, 3, 6));
     QCOMPARE(f.state().Turn, turnComputer);
 }
 
@@ -459,7 +451,7 @@ void TestGame::moveButtonBeforeAnyRow()
     QCOMPARE(f.state().ChosenRow, 0);
 
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(4, 5, 6));
+    QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().Turn, turnHuman);
     QVERIFY(f.form->Button3->isVisible());
     QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
@@ -487,7 +479,7 @@ void TestGame::computerOnEmptyBoard()
     QVERIFY(f.form->Button3->isVisible());
 
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(StrToInt(row1.toStdString()), 0, StrToInt(row3.toStdString())));
+    QCOMPARE(f.state().Rows, RowCounts(StrToInt(row1.toStdString()), 0, StrToInt(row3.toStdString())));
     QCOMPARE(f.state().Turn, turnComputer);
     QVERIFY(f.form->Button3->isVisible());
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
@@ -508,7 +500,7 @@ void TestGame::computerWithRowsBelowZero()
     f.typeCounts("-1", "0", "3");
     f.click("ToolButton1");
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(-1, 0, 2));
+    QCOMPARE(f.state().Rows, RowCounts(-1, 0, 2));
     QCOMPARE(f.form->Editncol1->text(), u("-1"));
     QCOMPARE(f.form->Editncol3->text(), u("2"));
     QCOMPARE(f.state().Turn, turnHuman);
@@ -531,7 +523,7 @@ void TestGame::largestCounts()
     f.typeCounts(most, most, most);
     f.click("ToolButton1");
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(0, std::numeric_limits<std::int32_t>::max(),
+    QCOMPARE(f.state().Rows, RowCounts(0, std::numeric_limits<std::int32_t>::max(),
                                   std::numeric_limits<std::int32_t>::max()));
     f.takeChips(2, 1000);
     QCOMPARE(f.state().Rows[2], std::numeric_limits<std::int32_t>::max() - 1000);
@@ -543,7 +535,7 @@ void TestGame::largestCounts()
     f.typeCounts("0", "1", "1");
     f.click("ToolButton1");
     f.click("Button3");
-    QCOMPARE(f.state().Rows, rows(0, 0, 1));
+    QCOMPARE(f.state().Rows, RowCounts(0, 0, 1));
     f.takeChips(3, 1);
     QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
     QCOMPARE(f.losingTable().size(), tableSize + 1);
