@@ -22,18 +22,21 @@ constexpr int kChip = 48;
 constexpr int kGap = 16;
 constexpr int kRows = 3;
 
-const QColor kField(0, 128, 0);  // clGreen
-const QColor kChips(0, 0, 128);  // clNavy
+const QColor kField(0, 128, 0); // clGreen
+const QColor kChips(0, 0, 128); // clNavy
 
-int scaled(int units, int size, int least) {
+int scaled(int units, int size, int least)
+{
     return qMax(least, (units * size + kGrid / 2) / kGrid);
 }
 
-int scaledDown(int units, int size, int least) {
+int scaledDown(int units, int size, int least)
+{
     return qMax(least, units * size / kGrid);
 }
 
-QImage paintIcon(int size) {
+QImage paintIcon(int size)
+{
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -66,9 +69,10 @@ QImage paintIcon(int size) {
     return image;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char *argv[])
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <size> <output.png>\n", argv[0]);
         return 2;

@@ -17,8 +17,7 @@ QSize deviceSize(const QSize &logical, qreal ratio)
 
 } // namespace
 
-BoardCanvas::BoardCanvas(QWidget *parent)
-    : QWidget(parent), m_brush(kBackground), m_pen(Qt::black)
+BoardCanvas::BoardCanvas(QWidget *parent) : QWidget(parent), m_brush(kBackground), m_pen(Qt::black)
 {
     m_font = QFont("MS Sans Serif");
     m_font.setPixelSize(11);

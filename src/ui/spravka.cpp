@@ -153,8 +153,8 @@ QMargins Tobigr::frameMargins() const
 {
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(),
-            outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 bool Tobigr::event(QEvent *event)

@@ -15,7 +15,6 @@ namespace {
 constexpr qint32 kMax = std::numeric_limits<qint32>::max();
 constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
-
 int lowBitsXor(const RowCounts &counts)
 {
     return (counts[1] ^ counts[2] ^ counts[3]) & 1023;

@@ -15,7 +15,8 @@ const QRgb kNavy = qRgb(0, 0, 128);
 const QRgb kGreen = qRgb(0, 128, 0);
 
 // The bounding boxes of the 4-connected areas of exactly navy pixels.
-QList<QRect> chips(const QImage& image) {
+QList<QRect> chips(const QImage &image)
+{
     QList<QRect> found;
     QImage seen(image.size(), QImage::Format_Mono);
     seen.fill(0);
@@ -31,7 +32,8 @@ QList<QRect> chips(const QImage& image) {
                 box |= QRect(p, p);
                 for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
                     const QPoint q = p + d;
-                    if (image.rect().contains(q) && image.pixel(q) == kNavy && !seen.pixelIndex(q)) {
+                    if (image.rect().contains(q) && image.pixel(q) == kNavy &&
+                        !seen.pixelIndex(q)) {
                         seen.setPixel(q, 1);
                         todo.append(q);
                     }
@@ -43,7 +45,7 @@ QList<QRect> chips(const QImage& image) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
 class TestIcons : public QObject {
     Q_OBJECT
@@ -52,15 +54,18 @@ private slots:
     void motif();
 };
 
-void TestIcons::motif_data() {
+void TestIcons::motif_data()
+{
     QTest::addColumn<int>("size");
     for (const int size : {ZUFRA_ICON_SIZES})
         QTest::newRow(qPrintable(QStringLiteral("%1px").arg(size))) << size;
 }
 
-void TestIcons::motif() {
+void TestIcons::motif()
+{
     QFETCH(int, size);
-    const QString path = QStringLiteral(ZUFRA_ICON_DIR "/%1x%1/apps/" ZUFRA_APP_ID ".png").arg(size);
+    const QString path =
+        QStringLiteral(ZUFRA_ICON_DIR "/%1x%1/apps/" ZUFRA_APP_ID ".png").arg(size);
     QImage image;
     QVERIFY2(image.load(path), qPrintable(path));
     image = image.convertToFormat(QImage::Format_ARGB32);
@@ -79,7 +84,7 @@ void TestIcons::motif() {
     // Rows by top edge: one, two, three chips, all of one square size, evenly
     // spaced, each ringed by field green.
     QList<int> tops;
-    for (const QRect& chip : found) {
+    for (const QRect &chip : found) {
         QCOMPARE(chip.size(), found.first().size());
         QCOMPARE(chip.width(), chip.height());
         if (!tops.contains(chip.top()))
@@ -95,15 +100,16 @@ void TestIcons::motif() {
     QCOMPARE(tops.size(), 3);
     QCOMPARE(tops[1] - tops[0], tops[2] - tops[1]);
     for (int row = 0; row < 3; ++row) {
-        const auto inRow = std::count_if(found.begin(), found.end(),
-                                         [&](const QRect& chip) { return chip.top() == tops[row]; });
+        const auto inRow = std::count_if(
+            found.begin(), found.end(), [&](const QRect &chip) { return chip.top() == tops[row]; });
         QCOMPARE(int(inRow), row + 1);
     }
     // The single chip stands over the middle of the bottom row.
     QRect all;
-    for (const QRect& chip : found)
+    for (const QRect &chip : found)
         all |= chip;
-    const auto top = std::find_if(found.begin(), found.end(), [&](const QRect& chip) { return chip.top() == tops[0]; });
+    const auto top = std::find_if(found.begin(), found.end(),
+                                  [&](const QRect &chip) { return chip.top() == tops[0]; });
     QVERIFY2(qAbs(2 * top->center().x() - 2 * all.center().x()) <= 2, "the top chip is off centre");
 }
 

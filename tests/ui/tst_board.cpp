@@ -166,8 +166,7 @@ void TestBoard::drawsCountsAndChips_data()
     QTest::newRow("start-up counts 4 5 6")
         << 4 << 5 << 6 << Lefts{124, 134, 144, 154} << Lefts{124, 134, 144, 154, 164}
         << Lefts{124, 134, 144, 154, 164, 174};
-    QTest::newRow("zero, negative and one")
-        << 0 << -7 << 1 << Lefts{} << Lefts{} << Lefts{124};
+    QTest::newRow("zero, negative and one") << 0 << -7 << 1 << Lefts{} << Lefts{} << Lefts{124};
     QTest::newRow("lowest int") << INT_MIN << 2 << 0 << Lefts{} << Lefts{124, 134} << Lefts{};
 }
 
@@ -317,8 +316,7 @@ void TestBoard::pictureSurvivesHideShowAndResize()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QCOMPARE(canvas.snapshot(), drawn);
-    QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32),
-             drawn.copy(chips));
+    QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32), drawn.copy(chips));
 
     const QSize designed = m_form->size();
     const int designedWidth = canvas.width();
@@ -327,8 +325,7 @@ void TestBoard::pictureSurvivesHideShowAndResize()
     m_form->resize(designed);
     QTRY_COMPARE(m_form->size(), designed);
     QCOMPARE(canvas.snapshot(), drawn);
-    QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32),
-             drawn.copy(chips));
+    QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32), drawn.copy(chips));
 }
 
 QTEST_MAIN(TestBoard)

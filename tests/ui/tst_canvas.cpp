@@ -109,8 +109,8 @@ void TestCanvas::fillRectExcludesRightAndBottom_data()
     QTest::newRow("cut at left and top") << QRect(-3, -4, 2, 3) << QRect(0, 0, 2, 3);
     QTest::newRow("cut at right and bottom") << QRect(195, 95, 250, 130) << QRect(195, 95, 5, 5);
     QTest::newRow("wholly beyond the right edge") << QRect(300, 10, 310, 20) << QRect();
-    QTest::newRow("whole int range") << QRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX)
-                                     << QRect(0, 0, 200, 100);
+    QTest::newRow("whole int range")
+        << QRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX) << QRect(0, 0, 200, 100);
 }
 
 void TestCanvas::fillRectExcludesRightAndBottom()
@@ -138,10 +138,10 @@ void TestCanvas::rectangleOutlinesWithPenAndFillsWithBrush_data()
 
     QTest::newRow("chip: pen and brush alike") << QRect(124, 80, 132, 88) << kNavy << kNavy
                                                << QRect(124, 80, 8, 8) << QRect(124, 80, 8, 8);
-    QTest::newRow("outline and inside apart") << QRect(124, 80, 132, 88) << kRed << kBlue
-                                              << QRect(124, 80, 8, 8) << QRect(125, 81, 6, 6);
-    QTest::newRow("two pixels: outline only") << QRect(10, 10, 12, 12) << kRed << kBlue
-                                              << QRect(10, 10, 2, 2) << QRect();
+    QTest::newRow("outline and inside apart")
+        << QRect(124, 80, 132, 88) << kRed << kBlue << QRect(124, 80, 8, 8) << QRect(125, 81, 6, 6);
+    QTest::newRow("two pixels: outline only")
+        << QRect(10, 10, 12, 12) << kRed << kBlue << QRect(10, 10, 2, 2) << QRect();
     QTest::newRow("cut at the right edge") << QRect(195, 10, 205, 20) << kRed << kBlue
                                            << QRect(195, 10, 5, 10) << QRect(196, 11, 4, 8);
     QTest::newRow("inverted") << QRect(20, 20, 10, 10) << kRed << kBlue << QRect() << QRect();
@@ -172,9 +172,12 @@ void TestCanvas::textOutFillsOpaqueCells_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("blankTail"); // a trailing blank that no glyph reaches into
 
-    QTest::newRow("count") << "4  " << " ";
-    QTest::newRow("negative count") << "-2147483648  " << " ";
-    QTest::newRow("russian message") << " ВВЕДИТЕ КОЛИЧЕСТВО ФИШЕК" << "";
+    QTest::newRow("count") << "4  "
+                           << " ";
+    QTest::newRow("negative count") << "-2147483648  "
+                                    << " ";
+    QTest::newRow("russian message") << " ВВЕДИТЕ КОЛИЧЕСТВО ФИШЕК"
+                                     << "";
 }
 
 void TestCanvas::textOutFillsOpaqueCells()

@@ -69,8 +69,8 @@ void TestCanvasHiDpi::textIsDrawnAtDeviceResolution()
     for (int y = 160; y < 186; y += 2)
         for (int x = 100; x < 300; x += 2) {
             const QRgb corner = device.pixel(x, y);
-            if (device.pixel(x + 1, y) != corner || device.pixel(x, y + 1) != corner
-                || device.pixel(x + 1, y + 1) != corner)
+            if (device.pixel(x + 1, y) != corner || device.pixel(x, y + 1) != corner ||
+                device.pixel(x + 1, y + 1) != corner)
                 ++finerBlocks;
         }
     QVERIFY(finerBlocks > 0);

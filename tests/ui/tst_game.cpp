@@ -26,7 +26,6 @@ QColor btnFace()
     return colorOf(ColorName::clBtnFace);
 }
 
-
 QString blanks(int n)
 {
     return QString(n, QLatin1Char(' '));
@@ -479,7 +478,8 @@ void TestGame::computerOnEmptyBoard()
     QVERIFY(f.form->Button3->isVisible());
 
     f.click("Button3");
-    QCOMPARE(f.state().Rows, RowCounts(StrToInt(row1.toStdString()), 0, StrToInt(row3.toStdString())));
+    QCOMPARE(f.state().Rows,
+             RowCounts(StrToInt(row1.toStdString()), 0, StrToInt(row3.toStdString())));
     QCOMPARE(f.state().Turn, turnComputer);
     QVERIFY(f.form->Button3->isVisible());
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
@@ -524,7 +524,7 @@ void TestGame::largestCounts()
     f.click("ToolButton1");
     f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(0, std::numeric_limits<std::int32_t>::max(),
-                                  std::numeric_limits<std::int32_t>::max()));
+                                       std::numeric_limits<std::int32_t>::max()));
     f.takeChips(2, 1000);
     QCOMPARE(f.state().Rows[2], std::numeric_limits<std::int32_t>::max() - 1000);
     QCOMPARE(f.form->Editncol2->text(), u("2147482647"));

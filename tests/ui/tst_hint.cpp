@@ -122,9 +122,11 @@ QString TestHint::state() const
         return QStringLiteral("Closed");
     if (panel && buttons && noQuestion)
         return QStringLiteral("Open");
-    if (panel && !f.Button4->isVisibleTo(f.Panel3) && !f.SvButton4->isVisibleTo(f.Panel3) && question)
+    if (panel && !f.Button4->isVisibleTo(f.Panel3) && !f.SvButton4->isVisibleTo(f.Panel3) &&
+        question)
         return QStringLiteral("Confirming");
-    return QStringLiteral("panel %1, report %2, Button4 %3, SvButton4 %4, Memo7 %5, Button5 %6, Button6 %7")
+    return QStringLiteral(
+               "panel %1, report %2, Button4 %3, SvButton4 %4, Memo7 %5, Button5 %6, Button6 %7")
         .arg(shown(f.Panel3))
         .arg(shown(f.Memo2))
         .arg(f.Button4->isVisibleTo(f.Panel3))
@@ -238,7 +240,8 @@ void TestHint::restoreFailingOnAFileKeepsTheQuestion()
     m_dialogs->takeShown();
 
     press(QStringLiteral("Button5"));
-    QCOMPARE(m_dialogs->takeShown(), QStringList{QStringLiteral("failure: Cannot create file othcet.txt")});
+    QCOMPARE(m_dialogs->takeShown(),
+             QStringList{QStringLiteral("failure: Cannot create file othcet.txt")});
     QCOMPARE(state(), QStringLiteral("Confirming"));
     // The table's file was written before the failure; nothing was read back.
     QCOMPARE(fileSize(zufra::kLosingTableFile), 458);
@@ -276,7 +279,8 @@ void TestHint::typingReachesTheFilesAtClose()
         memo->setFocus();
         memo->moveCursor(QTextCursor::Start);
         QTest::keyClicks(memo, "1 ");
-        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ж"),
+                            Qt::NoModifier);
     }
     QVERIFY(m_form->close());
 
