@@ -64,10 +64,10 @@ QFont ownFont(const QFont &font)
     return result;
 }
 
-QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
+QWidget *makeControl(const ControlSpec &design, QWidget *parent)
 {
-    const QString caption = spec.caption ? text(spec.caption) : QString();
-    switch (spec.kind) {
+    const QString caption = design.caption ? text(design.caption) : QString();
+    switch (design.kind) {
     case ControlKind::Panel:
         return new Panel(parent);
     case ControlKind::PanelButton: {
@@ -91,7 +91,7 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(16, 16));
-        button->setIcon(QIcon(toolbarImage(spec.image)));
+        button->setIcon(QIcon(toolbarImage(design.image)));
         button->setText(caption);
         button->setFocusPolicy(Qt::NoFocus);
         return button;
@@ -113,7 +113,7 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
     }
     case ControlKind::BitBtn: {
         auto *button = new BitBtn(parent);
-        if (spec.caption)
+        if (design.caption)
             button->setText(caption);
         return button;
     }
@@ -130,8 +130,8 @@ QWidget *makeControl(const ControlSpec &spec, QWidget *parent)
     }
     case ControlKind::Memo: {
         auto *memo = new Memo(parent);
-        if (spec.lines)
-            memo->setLines(toLines(spec.lines()));
+        if (design.lines)
+            memo->setLines(toLines(design.lines()));
         return memo;
     }
     case ControlKind::Label:
@@ -147,18 +147,18 @@ void collectTabChain(const Controls &controls, std::string_view parent,
                      std::vector<QWidget *> &chain)
 {
     std::vector<const ControlSpec *> children;
-    for (const ControlSpec &spec : formLayout()) {
-        if (spec.parent == parent && spec.tabOrder >= 0)
-            children.push_back(&spec);
+    for (const ControlSpec &design : formLayout()) {
+        if (design.parent == parent && design.tabOrder >= 0)
+            children.push_back(&design);
     }
     std::stable_sort(
         children.begin(), children.end(),
         [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
-    for (const ControlSpec *spec : children) {
-        QWidget *widget = controls.at(spec->name);
+    for (const ControlSpec *design : children) {
+        QWidget *widget = controls.at(design->name);
         if (widget->focusPolicy() & Qt::TabFocus)
             chain.push_back(widget);
-        collectTabChain(controls, spec->name, chain);
+        collectTabChain(controls, design->name, chain);
     }
 }
 
@@ -243,17 +243,17 @@ void TForm1::buildControls()
     setCentralWidget(Canvas);
 
     Controls controls{{window.name, Canvas}};
-    for (const ControlSpec &spec : formLayout()) {
-        QWidget *widget = makeControl(spec, controls.at(spec.parent));
-        widget->setObjectName(text(spec.name));
-        widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-        widget->setFont(controlFont(spec.fontHeight));
-        setControlColors(widget, colorOf(spec.color), colorOf(spec.fontColor));
+    for (const ControlSpec &design : formLayout()) {
+        QWidget *widget = makeControl(design, controls.at(design.parent));
+        widget->setObjectName(text(design.name));
+        widget->setGeometry(design.left, design.top, design.width, design.height);
+        widget->setFont(controlFont(design.fontHeight));
+        setControlColors(widget, colorOf(design.color), colorOf(design.fontColor));
         if (auto *label = qobject_cast<Label *>(widget))
-            label->setText(text(spec.caption)); // after the font: it sizes the label
-        widget->setVisible(spec.visible);
-        widget->setEnabled(spec.enabled);
-        controls.emplace(spec.name, widget);
+            label->setText(text(design.caption)); // after the font: it sizes the label
+        widget->setVisible(design.visible);
+        widget->setEnabled(design.enabled);
+        controls.emplace(design.name, widget);
     }
 
     std::vector<QWidget *> chain;

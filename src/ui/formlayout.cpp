@@ -86,7 +86,7 @@ std::span<const ControlSpec> formLayout()
 const ControlSpec *findControlSpec(std::string_view name)
 {
     const auto found = std::find_if(std::begin(kControls), std::end(kControls),
-                                    [&](const ControlSpec &spec) { return spec.name == name; });
+                                    [&](const ControlSpec &design) { return design.name == name; });
     return found == std::end(kControls) ? nullptr : &*found;
 }
 

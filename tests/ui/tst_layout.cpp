@@ -246,21 +246,21 @@ void TestLayout::window()
 void TestLayout::controls_data()
 {
     QTest::addColumn<QString>("name");
-    for (const ControlSpec &spec : formLayout())
-        QTest::newRow(spec.name) << qs(spec.name);
+    for (const ControlSpec &design : formLayout())
+        QTest::newRow(design.name) << qs(design.name);
 }
 
 void TestLayout::controls()
 {
     QFETCH(QString, name);
-    const ControlSpec *spec = findControlSpec(name.toStdString());
-    QVERIFY(spec);
+    const ControlSpec *design = findControlSpec(name.toStdString());
+    QVERIFY(design);
     QWidget *widget = m_form->findChild<QWidget *>(name);
     QVERIFY2(widget, "no control of that name");
-    QCOMPARE(widget->parentWidget(), control(spec->parent));
+    QCOMPARE(widget->parentWidget(), control(design->parent));
 
-    const QRect designed(spec->left, spec->top, spec->width, spec->height);
-    if (spec->kind == ControlKind::Label) {
+    const QRect designed(design->left, design->top, design->width, design->height);
+    if (design->kind == ControlKind::Label) {
         // A label keeps its place and height; its width follows the caption.
         QCOMPARE(widget->pos(), designed.topLeft());
         QCOMPARE(widget->height(), designed.height());
@@ -269,8 +269,8 @@ void TestLayout::controls()
         QCOMPARE(widget->geometry(), designed);
     }
 
-    QCOMPARE(!widget->isHidden(), spec->visible);
-    QCOMPARE(widget->isEnabledTo(widget->parentWidget()), spec->enabled);
+    QCOMPARE(!widget->isHidden(), design->visible);
+    QCOMPARE(widget->isEnabledTo(widget->parentWidget()), design->enabled);
 
     // Design captions, but the OK kind's own caption and the start-up one of
     // the move button.
@@ -279,34 +279,34 @@ void TestLayout::controls()
         {"Button3", "БЕРЕТ ИГРОК"},
     };
     const auto start = startCaptions.find(name);
-    const QString caption = start != startCaptions.end() ? start->second : qs(spec->caption);
+    const QString caption = start != startCaptions.end() ? start->second : qs(design->caption);
     QCOMPARE(captionOf(widget), caption);
 
-    const Roles roles = rolesOf(spec->kind);
+    const Roles roles = rolesOf(design->kind);
     const QPalette palette = widget->palette();
-    QCOMPARE(palette.color(QPalette::Active, roles.background), colorOf(spec->color));
-    QCOMPARE(palette.color(QPalette::Active, roles.text), colorOf(spec->fontColor));
+    QCOMPARE(palette.color(QPalette::Active, roles.background), colorOf(design->color));
+    QCOMPARE(palette.color(QPalette::Active, roles.text), colorOf(design->fontColor));
     if (roles.fillsItself)
         QVERIFY(widget->autoFillBackground());
-    QCOMPARE(widget->font().pixelSize(), -spec->fontHeight);
+    QCOMPARE(widget->font().pixelSize(), -design->fontHeight);
     QVERIFY(widget->font().bold());
 
-    if (spec->lines)
-        QCOMPARE(qobject_cast<Memo *>(widget)->lines(), toLines(spec->lines()));
-    if (spec->image >= 0) {
+    if (design->lines)
+        QCOMPARE(qobject_cast<Memo *>(widget)->lines(), toLines(design->lines()));
+    if (design->image >= 0) {
         const QIcon icon = qobject_cast<QToolButton *>(widget)->icon();
-        QCOMPARE(icon.pixmap(16, 16).toImage(), toolbarImage(spec->image).toImage());
+        QCOMPARE(icon.pixmap(16, 16).toImage(), toolbarImage(design->image).toImage());
     }
-    if (spec->kind == ControlKind::BitBtn)
+    if (design->kind == ControlKind::BitBtn)
         QVERIFY(!qobject_cast<QPushButton *>(widget)->icon().isNull());
 }
 
 void TestLayout::captionsFit_data()
 {
     QTest::addColumn<QString>("name");
-    for (const ControlSpec &spec : formLayout()) {
-        if (spec.caption && spec.kind != ControlKind::Label)
-            QTest::newRow(spec.name) << qs(spec.name);
+    for (const ControlSpec &design : formLayout()) {
+        if (design.caption && design.kind != ControlKind::Label)
+            QTest::newRow(design.name) << qs(design.name);
     }
     QTest::newRow("Button3") << QStringLiteral("Button3");
     QTest::newRow("BitBtn1") << QStringLiteral("BitBtn1");
@@ -315,11 +315,11 @@ void TestLayout::captionsFit_data()
 void TestLayout::captionsFit()
 {
     QFETCH(QString, name);
-    const ControlSpec *spec = findControlSpec(name.toStdString());
+    const ControlSpec *design = findControlSpec(name.toStdString());
     QWidget *widget = m_form->findChild<QWidget *>(name);
     const int needed = widget->fontMetrics().horizontalAdvance(captionOf(widget));
     QVERIFY2(
-        needed + captionRoom(widget, spec->kind) <= widget->width(),
+        needed + captionRoom(widget, design->kind) <= widget->width(),
         qPrintable(QStringLiteral("%1 pixels of caption in %2").arg(needed).arg(widget->width())));
     QVERIFY(widget->fontMetrics().height() <= widget->height());
 }
@@ -328,9 +328,9 @@ void TestLayout::onlyMenuAndToolbarVisibleAtStart()
 {
     QVERIFY(m_form->MainMenu1->isVisible());
     QStringList visible;
-    for (const ControlSpec &spec : formLayout()) {
-        if (control(spec.name)->isVisible())
-            visible << qs(spec.name);
+    for (const ControlSpec &design : formLayout()) {
+        if (control(design.name)->isVisible())
+            visible << qs(design.name);
     }
     QCOMPARE(visible, (QStringList{"ControlBar1", "ToolBar1", "ToolButton1", "ToolButton2",
                                    "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6"}));
@@ -341,8 +341,8 @@ void TestLayout::stackingOrder()
     // Within each parent, the order of creation is the stacking order: what
     // comes later lies above.
     std::map<std::string, QStringList> designed;
-    for (const ControlSpec &spec : formLayout())
-        designed[spec.parent] << qs(spec.name);
+    for (const ControlSpec &design : formLayout())
+        designed[design.parent] << qs(design.name);
     for (const auto &[parent, names] : designed) {
         QStringList actual;
         for (QObject *child : control(parent.c_str())->children()) {
@@ -366,13 +366,13 @@ void TestLayout::tabOrder()
     // The control that Tab reaches first at or under each control.
     const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
     std::function<QWidget *(const ControlSpec &)> firstStop =
-        [&](const ControlSpec &spec) -> QWidget * {
-        QWidget *widget = control(spec.name);
+        [&](const ControlSpec &design) -> QWidget * {
+        QWidget *widget = control(design.name);
         if (takesTab(widget))
             return widget;
         std::vector<const ControlSpec *> children;
         for (const ControlSpec &child : formLayout()) {
-            if (child.parent == std::string_view(spec.name) && child.tabOrder >= 0)
+            if (child.parent == std::string_view(design.name) && child.tabOrder >= 0)
                 children.push_back(&child);
         }
         std::sort(children.begin(), children.end(),
@@ -385,21 +385,21 @@ void TestLayout::tabOrder()
     };
 
     std::map<std::string, std::map<int, const ControlSpec *>> byParent;
-    for (const ControlSpec &spec : formLayout()) {
-        if (spec.tabOrder >= 0)
-            QVERIFY2(byParent[spec.parent].emplace(spec.tabOrder, &spec).second, spec.name);
+    for (const ControlSpec &design : formLayout()) {
+        if (design.tabOrder >= 0)
+            QVERIFY2(byParent[design.parent].emplace(design.tabOrder, &design).second, design.name);
     }
     for (const auto &[parent, children] : byParent) {
         int last = -1;
         QString lastName;
-        for (const auto &[tab, spec] : children) {
-            QWidget *stop = firstStop(*spec);
+        for (const auto &[tab, design] : children) {
+            QWidget *stop = firstStop(*design);
             if (!stop)
                 continue;
             const int at = position.at(stop);
-            QVERIFY2(at > last, qPrintable(qs(spec->name) + " comes before " + lastName));
+            QVERIFY2(at > last, qPrintable(qs(design->name) + " comes before " + lastName));
             last = at;
-            lastName = qs(spec->name);
+            lastName = qs(design->name);
         }
     }
     // The spin edit comes before its button, in the middle of the window's
@@ -425,14 +425,14 @@ void TestLayout::resizingMovesNoControl()
     for (const QSize size : {QSize(900, 520), QSize(400, 250), QSize(683, 371)}) {
         m_form->resize(size.width(), size.height() + m_form->MainMenu1->height());
         QTRY_COMPARE(m_form->Canvas->size(), size);
-        for (const ControlSpec &spec : formLayout()) {
-            QWidget *widget = control(spec.name);
-            if (spec.kind == ControlKind::Label)
-                QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
-            else if (spec.kind == ControlKind::ControlBar)
-                QCOMPARE(widget->geometry(), QRect(0, 0, size.width(), spec.height));
+        for (const ControlSpec &design : formLayout()) {
+            QWidget *widget = control(design.name);
+            if (design.kind == ControlKind::Label)
+                QCOMPARE(widget->pos(), QPoint(design.left, design.top));
+            else if (design.kind == ControlKind::ControlBar)
+                QCOMPARE(widget->geometry(), QRect(0, 0, size.width(), design.height));
             else
-                QCOMPARE(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+                QCOMPARE(widget->geometry(), QRect(design.left, design.top, design.width, design.height));
         }
     }
 }
