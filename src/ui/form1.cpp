@@ -64,7 +64,7 @@ QFont ownFont(const QFont &font)
     return result;
 }
 
-QWidget *makeControl(const ControlSpec &design, QWidget *parent)
+QWidget *makeControl(const ControlDesign &design, QWidget *parent)
 {
     const QString caption = design.caption ? text(design.caption) : QString();
     switch (design.kind) {
@@ -146,15 +146,15 @@ QWidget *makeControl(const ControlSpec &design, QWidget *parent)
 void collectTabChain(const Controls &controls, std::string_view parent,
                      std::vector<QWidget *> &chain)
 {
-    std::vector<const ControlSpec *> children;
-    for (const ControlSpec &design : formLayout()) {
+    std::vector<const ControlDesign *> children;
+    for (const ControlDesign &design : formLayout()) {
         if (design.parent == parent && design.tabOrder >= 0)
             children.push_back(&design);
     }
     std::stable_sort(
         children.begin(), children.end(),
-        [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
-    for (const ControlSpec *design : children) {
+        [](const ControlDesign *a, const ControlDesign *b) { return a->tabOrder < b->tabOrder; });
+    for (const ControlDesign *design : children) {
         QWidget *widget = controls.at(design->name);
         if (widget->focusPolicy() & Qt::TabFocus)
             chain.push_back(widget);
@@ -217,7 +217,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildControls()
 {
-    const WindowSpec &window = windowSpec();
+    const WindowDesign &window = windowDesign();
     setObjectName(text(window.name));
     setWindowTitle(text(window.caption));
     setWindowIcon(QIcon(windowIconImage()));
@@ -243,7 +243,7 @@ void TForm1::buildControls()
     setCentralWidget(Canvas);
 
     Controls controls{{window.name, Canvas}};
-    for (const ControlSpec &design : formLayout()) {
+    for (const ControlDesign &design : formLayout()) {
         QWidget *widget = makeControl(design, controls.at(design.parent));
         widget->setObjectName(text(design.name));
         widget->setGeometry(design.left, design.top, design.width, design.height);

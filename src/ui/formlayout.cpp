@@ -12,10 +12,10 @@ using C = ColorName;
 
 constexpr const char *W = kWindowName;
 
-constexpr WindowSpec kWindow{W, " Зуфра", 215, 148, 683, 371, C::clGreen, C::clWindowText, -11};
+constexpr WindowDesign kWindow{W, " Зуфра", 215, 148, 683, 371, C::clGreen, C::clWindowText, -11};
 
 // clang-format off
-const ControlSpec kControls[] = {
+const ControlDesign kControls[] = {
 //   name           kind              parent         left top  w    h    caption             colour             font colour        font  shown  enabled tab  image lines
     {"Label7",      K::Label,         W,             40,  32,  63,  24,  "Label7",           C::clGreen,        C::clYellow,       -19,  false, true,  -1},
     {"Label8",      K::Label,         W,             48,  56,  39,  13,  "Label8",           C::clGreen,        C::clYellow,       -11,  false, true,  -1},
@@ -73,20 +73,21 @@ const ControlSpec kControls[] = {
 
 } // namespace
 
-const WindowSpec &windowSpec()
+const WindowDesign &windowDesign()
 {
     return kWindow;
 }
 
-std::span<const ControlSpec> formLayout()
+std::span<const ControlDesign> formLayout()
 {
     return kControls;
 }
 
-const ControlSpec *findControlSpec(std::string_view name)
+const ControlDesign *findControlDesign(std::string_view name)
 {
-    const auto found = std::find_if(std::begin(kControls), std::end(kControls),
-                                    [&](const ControlSpec &design) { return design.name == name; });
+    const auto found =
+        std::find_if(std::begin(kControls), std::end(kControls),
+                     [&](const ControlDesign &design) { return design.name == name; });
     return found == std::end(kControls) ? nullptr : &*found;
 }
 

@@ -28,7 +28,7 @@ enum class ControlKind {
     Label,         // Label
 };
 
-struct ControlSpec {
+struct ControlDesign {
     const char *name;
     ControlKind kind;
     const char *parent;           // kWindowName: the client area
@@ -44,7 +44,7 @@ struct ControlSpec {
     const std::vector<std::string> &(*lines)() = nullptr; // a memo's lines at start
 };
 
-struct WindowSpec {
+struct WindowDesign {
     const char *name;
     const char *caption;
     int left, top;                 // of the window on the screen
@@ -56,14 +56,14 @@ struct WindowSpec {
 
 inline constexpr const char *kWindowName = "Form1";
 
-const WindowSpec &windowSpec();
+const WindowDesign &windowDesign();
 
 // Every control, parents before their children; within one parent in the
 // order of creation, which is also the stacking order (the first lowest).
-std::span<const ControlSpec> formLayout();
+std::span<const ControlDesign> formLayout();
 
 // The control of that name; nullptr when there is none.
-const ControlSpec *findControlSpec(std::string_view name);
+const ControlDesign *findControlDesign(std::string_view name);
 
 // The five lines of the restore question in Memo7.
 const std::vector<std::string> &RestoreQuestionLines();

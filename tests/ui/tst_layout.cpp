@@ -246,14 +246,14 @@ void TestLayout::window()
 void TestLayout::controls_data()
 {
     QTest::addColumn<QString>("name");
-    for (const ControlSpec &design : formLayout())
+    for (const ControlDesign &design : formLayout())
         QTest::newRow(design.name) << qs(design.name);
 }
 
 void TestLayout::controls()
 {
     QFETCH(QString, name);
-    const ControlSpec *design = findControlSpec(name.toStdString());
+    const ControlDesign *design = findControlDesign(name.toStdString());
     QVERIFY(design);
     QWidget *widget = m_form->findChild<QWidget *>(name);
     QVERIFY2(widget, "no control of that name");
@@ -304,7 +304,7 @@ void TestLayout::controls()
 void TestLayout::captionsFit_data()
 {
     QTest::addColumn<QString>("name");
-    for (const ControlSpec &design : formLayout()) {
+    for (const ControlDesign &design : formLayout()) {
         if (design.caption && design.kind != ControlKind::Label)
             QTest::newRow(design.name) << qs(design.name);
     }
@@ -315,7 +315,7 @@ void TestLayout::captionsFit_data()
 void TestLayout::captionsFit()
 {
     QFETCH(QString, name);
-    const ControlSpec *design = findControlSpec(name.toStdString());
+    const ControlDesign *design = findControlDesign(name.toStdString());
     QWidget *widget = m_form->findChild<QWidget *>(name);
     const int needed = widget->fontMetrics().horizontalAdvance(captionOf(widget));
     QVERIFY2(
@@ -328,7 +328,7 @@ void TestLayout::onlyMenuAndToolbarVisibleAtStart()
 {
     QVERIFY(m_form->MainMenu1->isVisible());
     QStringList visible;
-    for (const ControlSpec &design : formLayout()) {
+    for (const ControlDesign &design : formLayout()) {
         if (control(design.name)->isVisible())
             visible << qs(design.name);
     }
@@ -341,12 +341,12 @@ void TestLayout::stackingOrder()
     // Within each parent, the order of creation is the stacking order: what
     // comes later lies above.
     std::map<std::string, QStringList> designed;
-    for (const ControlSpec &design : formLayout())
+    for (const ControlDesign &design : formLayout())
         designed[design.parent] << qs(design.name);
     for (const auto &[parent, names] : designed) {
         QStringList actual;
         for (QObject *child : control(parent.c_str())->children()) {
-            if (child->isWidgetType() && findControlSpec(child->objectName().toStdString()))
+            if (child->isWidgetType() && findControlDesign(child->objectName().toStdString()))
                 actual << child->objectName();
         }
         QCOMPARE(actual, names);
@@ -365,27 +365,27 @@ void TestLayout::tabOrder()
 
     // The control that Tab reaches first at or under each control.
     const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
-    std::function<QWidget *(const ControlSpec &)> firstStop =
-        [&](const ControlSpec &design) -> QWidget * {
+    std::function<QWidget *(const ControlDesign &)> firstStop =
+        [&](const ControlDesign &design) -> QWidget * {
         QWidget *widget = control(design.name);
         if (takesTab(widget))
             return widget;
-        std::vector<const ControlSpec *> children;
-        for (const ControlSpec &child : formLayout()) {
+        std::vector<const ControlDesign *> children;
+        for (const ControlDesign &child : formLayout()) {
             if (child.parent == std::string_view(design.name) && child.tabOrder >= 0)
                 children.push_back(&child);
         }
         std::sort(children.begin(), children.end(),
                   [](auto *a, auto *b) { return a->tabOrder < b->tabOrder; });
-        for (const ControlSpec *child : children) {
+        for (const ControlDesign *child : children) {
             if (QWidget *stop = firstStop(*child))
                 return stop;
         }
         return nullptr;
     };
 
-    std::map<std::string, std::map<int, const ControlSpec *>> byParent;
-    for (const ControlSpec &design : formLayout()) {
+    std::map<std::string, std::map<int, const ControlDesign *>> byParent;
+    for (const ControlDesign &design : formLayout()) {
         if (design.tabOrder >= 0)
             QVERIFY2(byParent[design.parent].emplace(design.tabOrder, &design).second, design.name);
     }
@@ -425,14 +425,15 @@ void TestLayout::resizingMovesNoControl()
     for (const QSize size : {QSize(900, 520), QSize(400, 250), QSize(683, 371)}) {
         m_form->resize(size.width(), size.height() + m_form->MainMenu1->height());
         QTRY_COMPARE(m_form->Canvas->size(), size);
-        for (const ControlSpec &design : formLayout()) {
+        for (const ControlDesign &design : formLayout()) {
             QWidget *widget = control(design.name);
             if (design.kind == ControlKind::Label)
                 QCOMPARE(widget->pos(), QPoint(design.left, design.top));
             else if (design.kind == ControlKind::ControlBar)
                 QCOMPARE(widget->geometry(), QRect(0, 0, size.width(), design.height));
             else
-                QCOMPARE(widget->geometry(), QRect(design.left, design.top, design.width, design.height));
+                QCOMPARE(widget->geometry(),
+                         QRect(design.left, design.top, design.width, design.height));
         }
     }
 }
