@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tree in build/ as test.sh does, runs
+# every benchmark and prints one table: what was measured, its target, and
+# whether the target is met. Nothing here runs under ctest.
+#
+#   ZUFRA_BENCH_BUILD=<folder>  build there instead of build/
+#   ZUFRA_BENCH_RUNS=<n>        start-up runs for wall time and memory (15)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/scripts/packages.sh"
+
+zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}" valgrind time
+build=${ZUFRA_BENCH_BUILD:-$here/build}
+runs=${ZUFRA_BENCH_RUNS:-15}
+
+cmake -S "$here" -B "$build" -G Ninja -Wno-dev >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zufra_bench zufra_bench_window \
+    zufra_bench_startup zufra_bench_startup_bare
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch/runtime" LC_ALL=C.UTF-8
+window="$build/bench/zufra_bench_startup"
+bare="$build/bench/zufra_bench_startup_bare"
+
+# Runs a command in a new empty working folder, quietly.
+in_empty_folder() {
+    local folder
+    folder=$(mktemp -d "$scratch/work.XXXXXX")
+    (cd "$folder" && "$@") >/dev/null 2>&1
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+instructions() {
+    in_empty_folder valgrind --tool=callgrind --callgrind-out-file="$scratch/callgrind.out" \
+        --log-file="$scratch/callgrind.log" "$1"
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$scratch/callgrind.log"
+}
+
+wall_ms() {
+    local start end
+    start=$(date +%s%N)
+    in_empty_folder "$1"
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e6 }'
+}
+
+peak_kb() {
+    in_empty_folder /usr/bin/time -v -o "$scratch/time.txt" "$1"
+    sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.txt"
+}
+
+echo "Measuring start-up: callgrind, then $runs runs each for wall time and peak memory..." >&2
+instr_window=$(instructions "$window")
+instr_bare=$(instructions "$bare")
+: >"$scratch/wall.window"; : >"$scratch/wall.bare"; : >"$scratch/peak.window"; : >"$scratch/peak.bare"
+in_empty_folder "$window"; in_empty_folder "$bare" # warm the caches
+for ((i = 0; i < runs; i++)); do
+    wall_ms "$window" >>"$scratch/wall.window"
+    wall_ms "$bare" >>"$scratch/wall.bare"
+    peak_kb "$window" >>"$scratch/peak.window"
+    peak_kb "$bare" >>"$scratch/peak.bare"
+done
+wall_window=$(median <"$scratch/wall.window")
+wall_bare=$(median <"$scratch/wall.bare")
+peak_window=$(median <"$scratch/peak.window")
+peak_bare=$(median <"$scratch/peak.bare")
+
+echo "Running Google Benchmark: the window, then the core..." >&2
+(cd "$scratch" && "$build/bench/zufra_bench_window" --benchmark_format=csv >"$scratch/window.csv" 2>"$scratch/window.err")
+(cd "$scratch" && "$build/bench/zufra_bench" --benchmark_format=csv >"$scratch/core.csv" 2>"$scratch/core.err")
+
+# name (without the run options) -> real time in ms; an error row gives "error".
+times_ms() {
+    awk -F, '
+        /^"/ {
+            name = $1; gsub(/"/, "", name); n = split(name, part, "/"); key = part[1]
+            for (i = 2; i <= n; i++)
+                if (part[i] !~ /^(min_time|iterations|repeats):|^real_time$/) key = key "/" part[i]
+            if ($0 ~ /,true,/ || $3 == "") { print key, "error"; next }
+            scale = ($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "s") ? 1e3 : 1
+            printf "%s %.6f\n", key, $3 * scale
+        }' "$1"
+}
+times_ms "$scratch/window.csv" >"$scratch/window.times"
+times_ms "$scratch/core.csv" >"$scratch/core.times"
+ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
+
+# row MEASURE MEASURED TARGET RESULT
+row() { printf '| %-52s | %-36s | %-8s | %-6s |\n' "$@"; }
+judge() { # value op limit -> met/missed
+    awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
+        if (v == "" || v == "error") { print "error"; exit }
+        ok = (op == "<") ? v < l : v <= l; print ok ? "met" : "missed" }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+fmt() {
+    awk -v v="$1" 'BEGIN {
+        if (v == "error" || v == "") print v
+        else if (v < 0.001) printf "%.1f ns", v * 1e6
+        else if (v < 1) printf "%.1f us", v * 1e3
+        else if (v < 100) printf "%.2f ms", v
+        else printf "%.0f ms", v }'
+}
+
+echo
+row "Measure" "Measured" "Target" "Result"
+row "$(printf '%.0s-' {1..52})" "$(printf '%.0s-' {1..36})" "--------" "------"
+r=$(ratio "$instr_window" "$instr_bare")
+row "Start-up instructions, window / bare" \
+    "$(awk -v a="$instr_window" -v b="$instr_bare" 'BEGIN { printf "%.1fM / %.1fM", a / 1e6, b / 1e6 }') = ${r}x" \
+    "<= 1.5x" "$(judge "$r" "<=" 1.5)"
+r=$(ratio "$wall_window" "$wall_bare")
+row "Start-up wall time, window / bare" "$(fmt "$wall_window") / $(fmt "$wall_bare") = ${r}x" "-" "info"
+r=$(ratio "$peak_window" "$peak_bare")
+row "Start-up peak memory, window / bare" \
+    "$(awk -v a="$peak_window" -v b="$peak_bare" 'BEGIN { printf "%.1f MB / %.1f MB", a / 1024, b / 1024 }') = ${r}x" \
+    "<= 1.3x" "$(judge "$r" "<=" 1.3)"
+
+for handler in StartGame PaintRows ClearBoard; do
+    small=$(ms "$handler/4_5_6")
+    huge=$(ms "$handler/max_int")
+    label=$handler
+    [ "$handler" = PaintRows ] && label="PaintRows(true)+PaintRows(false)"
+    row "$label, counts 4,5,6" "$(fmt "$small")" "< 16 ms" "$(judge "$small" "<" 16)"
+    row "$label, counts 2147483647" "$(fmt "$huge")" "< 16 ms" "$(judge "$huge" "<" 16)"
+    r=$(ratio "$huge" "$small")
+    row "$label, huge / small" "${r}x" "<= 1.5x" "$(judge "$r" "<=" 1.5)"
+done
+hint=$(ms HintPanelOpen/100000)
+row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
+
+load=$(ms LoadKnowledge/100000); read=$(ms RawRead/100000)
+save=$(ms SaveKnowledge/100000); write=$(ms RawWrite/100000); fsync=$(ms RawWriteFsync/100000)
+r=$(ratio "$load" "$read")
+row "LoadKnowledge into the window / raw read" "$(fmt "$load") / $(fmt "$read") = ${r}x" "<= 3x" "$(judge "$r" "<=" 3)"
+r=$(ratio "$save" "$write")
+row "SaveKnowledge from the window / raw write" "$(fmt "$save") / $(fmt "$write") = ${r}x" "<= 3x" "$(judge "$r" "<=" 3)"
+r=$(ratio "$save" "$fsync")
+row "SaveKnowledge / raw write with fsync" "$(fmt "$save") / $(fmt "$fsync") = ${r}x" "-" "info"
+# The bulk of the show and close handlers at that size.
+row "FormShow's LoadKnowledge, 100,000 lines" "$(fmt "$load")" "< 16 ms" "$(judge "$load" "<" 16)"
+row "FormClose's SaveKnowledge, 100,000 lines" "$(fmt "$save")" "< 16 ms" "$(judge "$save" "<" 16)"
+while read -r name value; do
+    row "core: $name" "$(fmt "$value")" "-" "info"
+done <"$scratch/core.times"
+echo
+echo "Knowledge rows: 100,000 lines each in the table and the report. Handler times include the repaint they cause."

@@ -1,0 +1,357 @@
+// The main window's handlers and its knowledge lists, timed on the offscreen
+// platform. Every handler is timed together with the events it leaves posted
+// (the repaint), since a user waits for both: a handler is smooth when both
+// fit in one frame of 16 ms.
+//
+// Rows: counts 4, 5, 6 ("4_5_6") and 2,147,483,647 in each row ("max_int");
+// the hint panel opened over a table of 100,000 lines; the knowledge files
+// with 100,000 lines each in the table and the report, loaded into and saved
+// from the window's own lists, next to a raw read and write of the same bytes.
+#include "store/knowledge.h"
+#include "store/textlist.h"
+#include "ui/dialogs.h"
+#include "ui/form1.h"
+#include "ui/memo.h"
+#include "ui/spravka.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 100000;
+
+// The dialogs answered by nobody: no handler here should raise one.
+class SilentDialogs : public Dialogs {
+public:
+    void failureBox(const QString &message) override
+    {
+        qWarning("failure box: %s", qPrintable(message));
+    }
+    void messageDlg(const QString &, Kind) override {}
+    QString inputBox(const QString &, const QString &, const QString &defaultText) override
+    {
+        return defaultText;
+    }
+    void showMessage(const QString &) override {}
+};
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+};
+
+std::vector<std::string> tableRows()
+{
+    std::vector<std::string> rows;
+    rows.reserve(kLines);
+    for (int i = 1; i <= kLines; ++i)
+        rows.push_back("   " + std::to_string(i) + std::string(16, ' ') + std::to_string(i % 7) +
+                       std::string(12, ' ') + std::to_string(i % 11) + std::string(11, ' ') +
+                       std::to_string(i % 13));
+    return rows;
+}
+
+std::vector<std::string> reportLines()
+{
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
+    for (int i = 1; i <= kLines; ++i)
+        lines.push_back("Позицию №" + std::to_string(i) + " выиграл Гюф   ");
+    return lines;
+}
+
+bool writeRaw(const char *name, const std::string &bytes, bool sync)
+{
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (sync)
+        ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+std::string readRaw(const char *name)
+{
+    std::string bytes;
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
+// Runs what the handler left posted. A shown widget asks for its repaint only
+// while its show is processed, so the paint comes a round later.
+void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+}
+
+// The window as the program builds it, shown, in a folder of its own.
+class Bench {
+public:
+    Bench()
+    {
+        QDir::setCurrent(m_folder.path());
+        m_obigr.setAttribute(Qt::WA_QuitOnClose, false);
+        form.setHelpWindow(&m_obigr);
+        form.show();
+        for (int i = 0; i < 20; ++i)
+            settle();
+        form.Memo1->viewport()->installEventFilter(&memoPaints);
+
+        const std::vector<std::string> table = tableRows();
+        const std::vector<std::string> report = reportLines();
+        bytes[0] = zufra::FormatTextList(table);
+        bytes[1] = zufra::FormatTextList(report);
+        bytes[2] = zufra::FormatTextList(zufra::BuiltinPositionRecord());
+        tableList = table;
+    }
+    ~Bench() { QDir::setCurrent(QDir::tempPath()); }
+
+    void writeKnowledgeFiles()
+    {
+        for (int i = 0; i < 3; ++i)
+            writeRaw(kFiles[i], bytes[i], false);
+    }
+
+    static constexpr const char *kFiles[3] = {zufra::kLosingTableFile, zufra::kGameReportFile,
+                                              zufra::kPositionRecordFile};
+
+private:
+    QTemporaryDir m_folder;
+    SilentDialogs m_dialogs;
+
+public:
+    TForm1 form{m_dialogs};
+    PaintCounter memoPaints;
+    std::string bytes[3]; // the knowledge files as written
+    std::vector<std::string> tableList;
+
+private:
+    Tobigr m_obigr;
+};
+
+std::unique_ptr<Bench> g_bench;
+
+Bench &bench()
+{
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
+}
+
+struct Counts {
+    const char *name;
+    const char *rows[3];
+};
+constexpr Counts kCounts[] = {{"4_5_6", {"4", "5", "6"}},
+                              {"max_int", {"2147483647", "2147483647", "2147483647"}}};
+
+// A game started with the counts, so that the rows are drawn with them.
+void setCounts(const Counts &counts)
+{
+    TForm1 &form = bench().form;
+    form.Editncol1->setText(counts.rows[0]);
+    form.Editncol2->setText(counts.rows[1]);
+    form.Editncol3->setText(counts.rows[2]);
+    form.StartGame();
+    settle();
+}
+
+void StartGame(benchmark::State &state, Counts counts)
+{
+    setCounts(counts);
+    TForm1 &form = bench().form;
+    for (auto _ : state) {
+        form.StartGame();
+        settle();
+    }
+}
+
+void PaintRows(benchmark::State &state, Counts counts)
+{
+    setCounts(counts);
+    TForm1 &form = bench().form;
+    for (auto _ : state) {
+        form.PaintRows(true);
+        form.PaintRows(false);
+        settle();
+    }
+}
+
+void ClearBoard(benchmark::State &state, Counts counts)
+{
+    setCounts(counts);
+    TForm1 &form = bench().form;
+    for (auto _ : state) {
+        form.ClearBoard();
+        settle();
+    }
+}
+
+// The first opening of the hint panel after the table was loaded: the panel
+// shown and Memo1 painted for the first time with its 100,000 lines.
+void HintPanelOpen(benchmark::State &state)
+{
+    Bench &b = bench();
+    TForm1 &form = b.form;
+    zufra::Knowledge lists = form.knowledge();
+    int paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.SvButton4Click();
+        settle();
+        lists.LosingTable.assign(b.tableList);
+        settle();
+        const int before = b.memoPaints.paints;
+        state.ResumeTiming();
+
+        form.ToolButton6Click();
+        settle();
+
+        state.PauseTiming();
+        paints += b.memoPaints.paints - before;
+        state.ResumeTiming();
+    }
+    form.SvButton4Click();
+    settle();
+    if (paints < state.iterations())
+        state.SkipWithError("Memo1 was not painted at every opening");
+}
+
+void LoadKnowledge(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    zufra::Knowledge lists = b.form.knowledge();
+    for (auto _ : state)
+        zufra::LoadKnowledge(lists);
+    if (lists.LosingTable.count() != kLines || lists.GameReport.count() != kLines)
+        state.SkipWithError("the files were not loaded");
+    state.SetBytesProcessed(
+        state.iterations() *
+        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+}
+
+void RawRead(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    for (auto _ : state) {
+        for (const char *name : Bench::kFiles)
+            benchmark::DoNotOptimize(readRaw(name));
+    }
+    state.SetBytesProcessed(
+        state.iterations() *
+        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+}
+
+void SaveKnowledge(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    zufra::Knowledge lists = b.form.knowledge();
+    zufra::LoadKnowledge(lists);
+    for (auto _ : state)
+        zufra::SaveKnowledge(lists);
+    if (readRaw(zufra::kGameReportFile) != b.bytes[1])
+        state.SkipWithError("the report was not written back as loaded");
+    state.SetBytesProcessed(
+        state.iterations() *
+        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+}
+
+// fsync true: what the safe save must do besides, for comparison.
+void RawWrite(benchmark::State &state, bool sync)
+{
+    Bench &b = bench();
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i)
+            writeRaw(Bench::kFiles[i], b.bytes[i], sync);
+    }
+    state.SetBytesProcessed(
+        state.iterations() *
+        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+}
+
+void registerBenchmarks()
+{
+    using benchmark::RegisterBenchmark;
+    std::vector<benchmark::internal::Benchmark *> all;
+    for (const Counts &counts : kCounts) {
+        const std::string suffix = std::string("/") + counts.name;
+        all.push_back(RegisterBenchmark(("StartGame" + suffix).c_str(), StartGame, counts));
+        all.push_back(RegisterBenchmark(("PaintRows" + suffix).c_str(), PaintRows, counts));
+        all.push_back(RegisterBenchmark(("ClearBoard" + suffix).c_str(), ClearBoard, counts));
+    }
+    for (auto *b : all)
+        b->Unit(benchmark::kMicrosecond);
+    // Each iteration reloads 100,000 lines untimed: a few are enough.
+    all.push_back(RegisterBenchmark("HintPanelOpen/100000", HintPanelOpen)
+                      ->Unit(benchmark::kMillisecond)
+                      ->Iterations(30));
+    // A fixed count, for profiling: two runs under callgrind that differ only
+    // in it give the instructions of one iteration.
+    const char *fixedIterations = std::getenv("ZUFRA_BENCH_ITERATIONS");
+    const auto fileBenchmark = [&](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond);
+        if (!fixedIterations)
+            b->MinTime(2.0); // a run takes milliseconds to a second
+        all.push_back(b);
+    };
+    fileBenchmark(RegisterBenchmark("LoadKnowledge/100000", LoadKnowledge));
+    fileBenchmark(RegisterBenchmark("RawRead/100000", RawRead));
+    fileBenchmark(RegisterBenchmark("SaveKnowledge/100000", SaveKnowledge));
+    fileBenchmark(RegisterBenchmark("RawWrite/100000", RawWrite, false));
+    fileBenchmark(RegisterBenchmark("RawWriteFsync/100000", RawWrite, true));
+    for (auto *b : all)
+        b->UseRealTime();
+    if (fixedIterations) {
+        for (auto *b : all)
+            b->Iterations(std::atoi(fixedIterations));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bench.reset(); // before the application goes
+    return 0;
+}

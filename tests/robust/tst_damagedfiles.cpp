@@ -1,0 +1,249 @@
+// Start-up and close of the real window with one knowledge file damaged in
+// turn: whatever the file holds, the window comes up, tells what it could not
+// take, and writes back exactly what it loaded, losing no line of it.
+#include "scripteddialogs.h"
+
+#include "store/cp1251.h"
+#include "store/knowledge.h"
+#include "store/textlist.h"
+#include "ui/form1.h"
+#include "ui/spravka.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+QByteArray readFile(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray cp1251(const QString &text)
+{
+    return QByteArray::fromStdString(zufra::Utf8ToCp1251(text.toStdString()));
+}
+
+QStringList toList(const std::vector<std::string> &lines)
+{
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+// The file as the program writes a list: CR LF after every line.
+QByteArray asFile(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += cp1251(line) + "\r\n";
+    return bytes;
+}
+
+// 20 MB from a fixed seed, so that every run sees the same bytes. With NULs
+// the text ends at the first of them; without, every byte is text.
+QByteArray randomBytes(bool withNul)
+{
+    constexpr qsizetype kSize = 20 * 1024 * 1024;
+    std::mt19937 random(20240607);
+    QByteArray bytes(kSize, Qt::Uninitialized);
+    for (char &byte : bytes) {
+        auto value = static_cast<unsigned char>(random() >> 24);
+        if (!withNul && value == 0)
+            value = 1;
+        byte = static_cast<char>(value);
+    }
+    return bytes;
+}
+
+// What the folder holds before the damage: a valid file of each kind.
+struct KnowledgeFile {
+    const char *name;
+    QStringList seeded;
+    QStringList builtin;
+};
+
+const QList<KnowledgeFile> &knowledgeFiles()
+{
+    static const QList<KnowledgeFile> files{
+        {zufra::kLosingTableFile,
+         {"    Проигрышные позиции в игре", "   1                0            1           1",
+          "   9                0            6           6"},
+         toList(zufra::BuiltinLosingTable())},
+        {zufra::kGameReportFile,
+         {"Позиция №6 проиграна Шэму", "Позицию №9 выиграл Гюф   "},
+         toList(zufra::BuiltinGameReport())},
+        {zufra::kPositionRecordFile, {"10", "0", "6", "6"}, toList(zufra::BuiltinPositionRecord())},
+    };
+    return files;
+}
+
+using Counters = QList<qint32>; // PositionCount, then LastPosition 1..3
+
+// Which list of the window holds which file.
+QStringList listOf(TForm1 &form, const QString &file)
+{
+    zufra::Knowledge lists = form.knowledge();
+    if (file == zufra::kLosingTableFile)
+        return toList(lists.LosingTable.lines());
+    if (file == zufra::kGameReportFile)
+        return toList(lists.GameReport.lines());
+    return toList(lists.PositionRecord.lines());
+}
+
+} // namespace
+
+class TestDamagedFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startAndCloseWithDamagedFile_data();
+    void startAndCloseWithDamagedFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_previous;
+};
+
+void TestDamagedFiles::init()
+{
+    m_previous = QDir::currentPath();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+}
+
+void TestDamagedFiles::cleanup()
+{
+    QDir::setCurrent(m_previous);
+    m_folder.reset();
+}
+
+void TestDamagedFiles::startAndCloseWithDamagedFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("folder");        // a folder takes the file's name
+    QTest::addColumn<QByteArray>("bytes");   // else the file holds these
+    QTest::addColumn<QStringList>("loaded"); // the list after the showing
+    QTest::addColumn<QStringList>("atShow"); // boxes at the showing
+    QTest::addColumn<Counters>("counters");
+
+    const QByteArray random = randomBytes(true);
+    const QByteArray randomText = randomBytes(false);
+    const QStringList randomLoaded = toList(zufra::ParseTextList(random.toStdString()));
+    const QStringList randomTextLoaded = toList(zufra::ParseTextList(randomText.toStdString()));
+    const Counters seededCounters{10, 0, 6, 6};
+    const Counters builtinCounters{8, 2, 4, 6};
+    const auto refused = [](const QString &line) {
+        return QStringList{"failure: '" + line + "' is not a valid integer value"};
+    };
+
+    for (const KnowledgeFile &known : knowledgeFiles()) {
+        const QString file = known.name;
+        const bool record = file == zufra::kPositionRecordFile;
+        const auto row = [&](const char *damage) {
+            return &QTest::newRow(qPrintable(file + ": " + damage));
+        };
+        const auto counters = [&](const Counters &fromRecord) {
+            return record ? fromRecord : seededCounters;
+        };
+        const auto boxes = [&](const QStringList &fromRecord) {
+            return record ? fromRecord : QStringList{};
+        };
+
+        // A folder is no file to load: the built-in list stays.
+        *row("folder") << file << true << QByteArray() << known.builtin << QStringList{}
+                       << counters(builtinCounters);
+        *row("20 MB of random bytes")
+            << file << false << random << randomLoaded << boxes(refused(randomLoaded.value(0)))
+            << counters(builtinCounters);
+        *row("20 MB of random bytes without NUL")
+            << file << false << randomText << randomTextLoaded
+            << boxes(refused(randomTextLoaded.value(0))) << counters(builtinCounters);
+        *row("NUL byte after the lines")
+            << file << false << asFile(known.seeded) + '\0' + "hidden tail\r\nmore\r\n"
+            << known.seeded << QStringList{} << seededCounters;
+        *row("two lines") << file << false << QByteArray("10\r\n0\r\n") << QStringList{"10", "0"}
+                          << boxes(refused("")) << counters({10, 0, 4, 6});
+        *row("abc") << file << false << QByteArray("abc") << QStringList{"abc"}
+                    << boxes(refused("abc")) << counters(builtinCounters);
+        *row("empty") << file << false << QByteArray() << QStringList{} << boxes(refused(""))
+                      << counters(builtinCounters);
+    }
+}
+
+void TestDamagedFiles::startAndCloseWithDamagedFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, folder);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, atShow);
+    QFETCH(Counters, counters);
+
+    for (const KnowledgeFile &known : knowledgeFiles()) {
+        if (known.name != file)
+            QVERIFY(writeFile(known.name, asFile(known.seeded)));
+    }
+    if (folder)
+        QVERIFY(QDir().mkdir(file));
+    else
+        QVERIFY(writeFile(file, bytes));
+
+    // As the program builds its windows.
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    Tobigr obigr;
+    obigr.setAttribute(Qt::WA_QuitOnClose, false);
+    form.setHelpWindow(&obigr);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(dialogs.takeShown(), atShow);
+    QCOMPARE(listOf(form, file), loaded);
+    for (const KnowledgeFile &known : knowledgeFiles()) {
+        if (known.name != file)
+            QCOMPARE(listOf(form, known.name), known.seeded);
+    }
+    QCOMPARE((Counters{form.State.PositionCount, form.State.LastPosition[1],
+                       form.State.LastPosition[2], form.State.LastPosition[3]}),
+             counters);
+
+    if (folder) {
+        // The close is refused and the window stays for another try.
+        QVERIFY(!form.close());
+        QCOMPARE(dialogs.takeShown(), QStringList{"failure: Cannot create file " + file});
+        QVERIFY(form.isVisible());
+        QVERIFY(QDir().rmdir(file));
+    }
+    QVERIFY(form.close());
+    QCOMPARE(dialogs.takeShown(), QStringList{});
+    QVERIFY(!form.isVisible());
+
+    // Every list is on disk as it was loaded, the damaged one included.
+    QCOMPARE(readFile(file), asFile(loaded));
+    for (const KnowledgeFile &known : knowledgeFiles()) {
+        if (known.name != file)
+            QCOMPARE(readFile(known.name), asFile(known.seeded));
+    }
+}
+
+QTEST_MAIN(TestDamagedFiles)
+#include "tst_damagedfiles.moc"
