@@ -1,5 +1,6 @@
 // A process killed while it saves the knowledge files leaves each of them
-// whole: byte for byte the old content or the new one, never a cut or a mix.
+// whole: byte for byte the content before the cut save or the one it was
+// writing, never a cut or a mix; and the files are replaced in their order.
 #include "savecontents.h"
 
 #include "store/knowledge.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -24,6 +27,26 @@ QByteArray readFile(const QString &name)
 {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot be read>");
+}
+
+// The saver, started in the folder and ready to save.
+bool startSaver(QProcess &saver, const QString &folder)
+{
+    saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    saver.start(QStringLiteral(ROBUST_SAVER), {folder});
+    return saver.waitForStarted() && saver.waitForReadyRead(10000) &&
+           saver.readLine().trimmed() == "ready";
+}
+
+bool kill(QProcess &saver)
+{
+    return ::kill(static_cast<pid_t>(saver.processId()), SIGKILL) == 0 &&
+           saver.waitForFinished(10000) && saver.exitStatus() == QProcess::CrashExit;
+}
+
+int wholeSaves(QProcess &saver)
+{
+    return static_cast<int>(saver.readAllStandardOutput().count("saved\n"));
 }
 
 } // namespace
@@ -45,6 +68,7 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QByteArray versions[robust::kFileCount][2];
+    std::array<int, robust::kFileCount> onDisk{}; // the version each file holds
     for (int file = 0; file < robust::kFileCount; ++file) {
         for (int version = 0; version < 2; ++version)
             versions[file][version] = QByteArray::fromStdString(robust::savedBytes(file, version));
@@ -53,56 +77,84 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
         QCOMPARE(seed.write(versions[file][0]), versions[file][0].size());
     }
 
-    // A kill lands anywhere from before the first save to a few saves in.
+    // How long one save takes here, so that the kills spread over the first
+    // few saves whatever the disk.
+    qint64 saveUs = 0;
+    {
+        QProcess saver;
+        QVERIFY(startSaver(saver, folder.path()));
+        QElapsedTimer clock;
+        clock.start();
+        int saves = 0;
+        while (saves < 4 && saver.waitForReadyRead(10000))
+            saves += wholeSaves(saver);
+        saveUs = clock.nsecsElapsed() / 1000 / std::max(saves, 1);
+        QVERIFY(kill(saver));
+        for (int file = 0; file < robust::kFileCount; ++file)
+            onDisk[file] = readFile(folder.filePath(kFiles[file])) == versions[file][1] ? 1 : 0;
+    }
+
     std::mt19937 random(4711);
-    std::uniform_int_distribution<int> delayUs(0, 40000);
-    int seen[robust::kFileCount][2] = {};
+    std::uniform_int_distribution<qint64> delayUs(0, std::max<qint64>(2000, saveUs * 5 / 2));
     int kills = 0;
+    int cutBetweenFiles = 0; // kills that left some files replaced and others not
+    int afterWholeSaves = 0; // kills after at least one whole save
     QElapsedTimer clock;
     clock.start();
     for (; kills < kKills && clock.elapsed() < kBudgetMs; ++kills) {
         QProcess saver;
-        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        saver.start(QStringLiteral(ROBUST_SAVER), {folder.path()});
-        QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
-        QVERIFY(saver.waitForReadyRead(10000));
-        QCOMPARE(saver.readLine().trimmed(), QByteArray("ready"));
-
+        QVERIFY(startSaver(saver, folder.path()));
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        QCOMPARE(::kill(static_cast<pid_t>(saver.processId()), SIGKILL), 0);
-        QVERIFY(saver.waitForFinished(10000));
-        QCOMPARE(saver.exitStatus(), QProcess::CrashExit); // killed, not ended of itself
+        QVERIFY(kill(saver));
 
+        // Save n (from 1) writes version n % 2, file by file in their order.
+        const int saves = wholeSaves(saver);
+        afterWholeSaves += saves > 0;
+        std::array<int, robust::kFileCount> before = onDisk;
+        if (saves > 0)
+            before.fill(saves % 2);
+        const int cut = (saves + 1) % 2;
+        bool anyCut = false;    // a file that holds the cut save's version only
+        bool anyBefore = false; // a file that holds the version before it only
         for (int file = 0; file < robust::kFileCount; ++file) {
             const QByteArray bytes = readFile(folder.filePath(kFiles[file]));
-            const int version = bytes == versions[file][0]   ? 0
-                                : bytes == versions[file][1] ? 1
-                                                             : -1;
-            QVERIFY2(
-                version >= 0,
-                qPrintable(QStringLiteral("kill %1: %2 holds %3 bytes, neither version (%4 or %5)")
-                               .arg(kills)
-                               .arg(kFiles[file])
-                               .arg(bytes.size())
-                               .arg(versions[file][0].size())
-                               .arg(versions[file][1].size())));
-            ++seen[file][version];
+            const bool isBefore = bytes == versions[file][before[file]];
+            const bool isCut = bytes == versions[file][cut];
+            QVERIFY2(isBefore || isCut,
+                     qPrintable(QStringLiteral("kill %1 after %2 saves: %3 holds %4 bytes, neither "
+                                               "version %5 (%6 bytes) nor %7 (%8 bytes)")
+                                    .arg(kills)
+                                    .arg(saves)
+                                    .arg(kFiles[file])
+                                    .arg(bytes.size())
+                                    .arg(before[file])
+                                    .arg(versions[file][before[file]].size())
+                                    .arg(cut)
+                                    .arg(versions[file][cut].size())));
+            // The cut save had replaced a leading run of the files.
+            QVERIFY2(!(isCut && !isBefore && anyBefore),
+                     qPrintable(QStringLiteral("kill %1: %2 replaced before a file ahead of it")
+                                    .arg(kills)
+                                    .arg(kFiles[file])));
+            anyCut = anyCut || (isCut && !isBefore);
+            anyBefore = anyBefore || (isBefore && !isCut);
+            onDisk[file] = isCut ? cut : before[file];
         }
+        const bool mixed = anyCut && anyBefore;
+        cutBetweenFiles += mixed;
     }
 
     // Temporary files of saves cut short are left beside the named ones.
     const QStringList leftovers =
         QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    qInfo("%d kills in %lld ms; table old/new %d/%d, report %d/%d, record %d/%d; "
-          "%lld temporary files left behind",
-          kills, clock.elapsed(), seen[0][0], seen[0][1], seen[1][0], seen[1][1], seen[2][0],
-          seen[2][1], static_cast<long long>(leftovers.size() - robust::kFileCount));
+    qInfo("%d kills in %lld ms (one save %lld us); %d after whole saves, %d between two files "
+          "of a save; %lld temporary files left behind",
+          kills, clock.elapsed(), saveUs, afterWholeSaves, cutBetweenFiles,
+          static_cast<long long>(leftovers.size() - robust::kFileCount));
     QVERIFY(kills >= kKills / 2);
-    // The kills fell both before and after whole saves, so both versions were
-    // on disk at some kill: the loop did test the moments in between.
-    for (int file = 0; file < robust::kFileCount; ++file) {
-        QVERIFY2(seen[file][0] > 0 && seen[file][1] > 0, kFiles[file]);
-    }
+    // The kills did fall inside saves and after whole ones.
+    QVERIFY(cutBetweenFiles > 0);
+    QVERIFY(afterWholeSaves > 0);
 }
 
 QTEST_GUILESS_MAIN(TestKilledSave)
