@@ -93,22 +93,66 @@ std::string resolveTarget(const std::string &name)
     return name;
 }
 
-// Creates a new file beside target under a name nobody uses yet. Unlike
-// mkstemp, the mode is given to open, so the umask and any default ACL of the
-// folder apply as for a plainly created file.
-int createUniqueBeside(const std::string &target, std::string &tempName)
-{
-    const auto slash = target.rfind('/');
-    const std::string prefix = slash == std::string::npos
-                                   ? "." + target
-                                   : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device seed;
-    std::mt19937_64 random(seed() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = prefix + ".";
+// A name beside target that nobody is likely to use: ".<name>.<8 random>".
+class TempNames {
+public:
+    explicit TempNames(const std::string &target)
+        : m_random(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32))
+    {
+        const auto slash = target.rfind('/');
+        m_prefix = slash == std::string::npos
+                       ? "." + target
+                       : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
+    }
+
+    std::string next()
+    {
+        static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        std::string name = m_prefix + ".";
         for (int i = 0; i < 8; ++i)
-            tempName += kDigits[random() % (sizeof kDigits - 1)];
+            name += kDigits[m_random() % (sizeof kDigits - 1)];
+        return name;
+    }
+
+private:
+    std::mt19937_64 m_random;
+    std::string m_prefix;
+};
+
+constexpr int kNameAttempts = 100;
+
+// An unnamed file in target's folder (O_TMPFILE), so that a process killed
+// while it writes leaves nothing behind; -1 where the file system has none.
+// The mode is given to open, so the umask and any default ACL of the folder
+// apply as for a plainly created file.
+int createUnnamedBeside(const std::string &target)
+{
+    return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives an unnamed file a temporary name, just before the rename.
+bool nameUnnamed(int fd, TempNames &names, std::string &tempName)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        tempName = names.next();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc, a privileged process can still link the descriptor.
+        if (errno != EEXIST &&
+            ::linkat(fd, "", AT_FDCWD, tempName.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// A new named file beside target, where unnamed ones cannot be had.
+int createNamedBeside(TempNames &names, std::string &tempName)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        tempName = names.next();
         const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -143,8 +187,15 @@ bool replaceFile(const std::string &name, std::string_view bytes)
         return false;
     }
 
+    // The bytes go into an unnamed file where the file system allows it, and
+    // the file gets its temporary name only once they are safe on disk.
+    TempNames names(target);
     std::string tempName;
-    FileDescriptor fd(createUniqueBeside(target, tempName));
+    int created = createUnnamedBeside(target);
+    const bool unnamed = created >= 0;
+    if (!unnamed)
+        created = createNamedBeside(names, tempName);
+    FileDescriptor fd(created);
     if (fd.get() < 0)
         return false;
 
@@ -152,10 +203,16 @@ bool replaceFile(const std::string &name, std::string_view bytes)
     if (ok && existed)
         ok = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
     ok = ok && ::fsync(fd.get()) == 0;
+    if (unnamed) {
+        ok = ok && nameUnnamed(fd.get(), names, tempName);
+        if (!ok)
+            tempName.clear(); // nothing was named, nothing to remove
+    }
     ok = ::close(fd.release()) == 0 && ok;
     ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
-        ::unlink(tempName.c_str());
+        if (!tempName.empty())
+            ::unlink(tempName.c_str());
         return false;
     }
     syncFolder(folderOf(target));

@@ -144,14 +144,18 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
         cutBetweenFiles += mixed;
     }
 
-    // Temporary files of saves cut short are left beside the named ones.
+    // A save writes into an unnamed file and names it only just before the
+    // rename, so a kill leaves a temporary file behind only in that moment:
+    // a handful at most, where one per cut save would be well over a hundred.
     const QStringList leftovers =
         QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const qsizetype leftBehind = leftovers.size() - robust::kFileCount;
     qInfo("%d kills in %lld ms (one save %lld us); %d after whole saves, %d between two files "
           "of a save; %lld temporary files left behind",
           kills, clock.elapsed(), saveUs, afterWholeSaves, cutBetweenFiles,
-          static_cast<long long>(leftovers.size() - robust::kFileCount));
+          static_cast<long long>(leftBehind));
     QVERIFY(kills >= kKills / 2);
+    QVERIFY2(leftBehind <= 15, qPrintable(leftovers.join(QLatin1Char(' '))));
     // The kills did fall inside saves and after whole ones.
     QVERIFY(cutBetweenFiles > 0);
     QVERIFY(afterWholeSaves > 0);
