@@ -135,15 +135,19 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    installFontSubstitutes();
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setBold(false);
-    setFont(font);
-
     // Created after the rules, the information lies above them.
     Memo1 = makeMemo(this, "Memo1", kRulesRect, toLines(std::begin(kRules), std::end(kRules)));
     Memo2 = makeMemo(this, "Memo2", kAboutRect, toLines(std::begin(kAbout), std::end(kAbout)));
+
+    // The font comes after the text: a memo lays out its first line whenever
+    // its text or font changes while it holds a single line, and here that
+    // would open a face that nobody sees before the window is first shown.
+    // Once the memos hold their lines, the change only drops their layout.
+    installFontSubstitutes();
+    QFont font(controlFontFamily());
+    font.setPixelSize(11);
+    font.setBold(false);
+    setFont(font);
 
     move(kPlace);
     resize(kOuterSize);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -54,9 +55,28 @@ QColor colorOf(ColorName name)
     Q_UNREACHABLE();
 }
 
+QString controlFontFamily()
+{
+    // Asked once: a font whose family is not installed sends every text
+    // layout through the platform's fallback search, the dearest part of
+    // opening a font.
+    static const QString family = [] {
+        // families(), not hasFamily(): the latter first asks the platform
+        // for an alias, a search of its own.
+        const QStringList installed = QFontDatabase::families();
+        for (const char *name : {kFontFamily, kFontSubstitute}) {
+            const QString candidate = QString::fromLatin1(name);
+            if (installed.contains(candidate, Qt::CaseInsensitive))
+                return candidate;
+        }
+        return QString::fromLatin1(kFontFamily); // left to the substitution
+    }();
+    return family;
+}
+
 QFont controlFont(int height)
 {
-    QFont font(QString::fromLatin1(kFontFamily));
+    QFont font(controlFontFamily());
     font.setPixelSize(-height);
     font.setBold(true);
     return font;

@@ -27,8 +27,13 @@ enum class ColorName {
 
 QColor colorOf(ColorName name);
 
-// The window's font, MS Sans Serif bold, for a platform font height (-11, -13,
-// -19: the character height in pixels, given as a negative number).
+// The family the window's texts are set in: MS Sans Serif where it is
+// installed, else the installed face that stands in for it.
+QString controlFontFamily();
+
+// The window's font, MS Sans Serif (or its stand-in) bold, for a platform
+// font height (-11, -13, -19: the character height in pixels, given as a
+// negative number).
 QFont controlFont(int height);
 
 // Lets "MS Sans Serif" fall back on a font that is installed and holds

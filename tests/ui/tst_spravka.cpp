@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -75,8 +77,14 @@ void TestSpravka::designedWindow()
     QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 220, 192));
     QVERIFY(window.autoFillBackground());
 
+    // MS Sans Serif where it is installed; elsewhere its stand-in is named
+    // outright, and the text is drawn in that face.
+    const QString designed = QStringLiteral("MS Sans Serif");
+    const QString face =
+        QFontDatabase::families().contains(designed) ? designed : QStringLiteral("Liberation Sans");
     const QFont font = window.font();
-    QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(font.family(), face);
+    QCOMPARE(QFontInfo(font).family(), face);
     QCOMPARE(font.pixelSize(), 11);
     QCOMPARE(font.bold(), false);
 
