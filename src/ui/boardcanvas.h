@@ -2,9 +2,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QRect>
 #include <QSize>
+#include <QString>
 #include <QWidget>
+
+#include <utility>
 
 // The main window's client area as a drawing surface. What is drawn goes into
 // an image of the area that every repaint shows, so covering, iconising or
@@ -17,18 +23,28 @@
 // and then larger again shows what it showed before. It is kept in device
 // pixels, so drawing stays crisp on high-density screens; all coordinates here
 // are logical pixels.
+//
+// A handler draws hundreds of chips, and what it costs must not grow with
+// them: the steps of one handler share one painter and one repaint of the
+// area they touched, asked for when control is back in the event loop.
 class BoardCanvas : public QWidget {
     Q_OBJECT
 
 public:
     explicit BoardCanvas(QWidget *parent = nullptr);
+    ~BoardCanvas() override;
 
     QColor brushColor() const { return m_brush; }
     void setBrushColor(const QColor &color) { m_brush = color; }
     QColor penColor() const { return m_pen; }
     void setPenColor(const QColor &color) { m_pen = color; }
     QFont canvasFont() const { return m_font; }
-    void setCanvasFont(const QFont &font) { m_font = font; }
+    void setCanvasFont(const QFont &font)
+    {
+        m_font = font;
+        m_widths.clear();
+        m_cells.clear();
+    }
 
     // One line of text with its top-left corner at (x, y), in clWindowText on
     // character cells filled with the brush colour (advance width by 13).
@@ -61,15 +77,43 @@ protected:
 
 private:
     // Grows the image to the widget's size and follows a change of the
-    // screen's pixel density, keeping what was drawn.
-    void ensureSurface();
+    // density given, keeping what was drawn.
+    void ensureSurface(qreal ratio);
+    // Readies the surface for one drawing step; false when there is nothing
+    // to draw on.
+    bool beginStep();
+    // Runs once control is back in the event loop after drawing.
+    void endSteps();
     // The rectangle cut to the surface, computed without overflow.
     QRect clipped(long long left, long long top, long long right, long long bottom) const;
-    void fill(const QRect &rect, const QColor &color);
+    // Adds the rectangle to the area the repaint covers.
+    void touched(const QRect &rect);
+    // Fills with the colour, whose rgba() the pixel is.
+    void fill(const QRect &rect, const QColor &color, QRgb pixel);
+    // One row of the image's device pixels, to write in place.
+    uchar *pixelRow(int deviceY);
+    // The painter on the image, opened by the first step that needs it.
+    QPainter &imagePainter();
+    // Closes the painter and forgets the pixels written in place, so that the
+    // image holds every step and may be read, copied or replaced.
+    void releaseImage() const;
+    // The cell of textOut as drawn on the brush, in device pixels; for an
+    // opaque brush at a whole number of device pixels per pixel.
+    const QImage &textCell(const QString &text, int width);
 
-    QImage m_image; // device pixels; grows with the widget, never shrinks
+    QImage m_image;                    // device pixels; grows with the widget, never shrinks
+    int m_scale = 0;                   // device pixels per pixel when a whole number, else 0
+    mutable QPainter m_painter;        // open on m_image between drawing steps
+    mutable uchar *m_pixels = nullptr; // m_image's, while written in place
+    qsizetype m_stride = 0;
+    QRect m_dirty;          // drawn since control was last in the event loop
+    bool m_drawing = false; // a step ran since control was last in the event loop
     QSize m_logicalSize;
     QColor m_brush;
     QColor m_pen;
     QFont m_font;
+    // The same counts and messages are drawn again and again, and laying out
+    // their text costs more than a row of chips.
+    mutable QHash<QString, int> m_widths;
+    QHash<std::pair<QRgb, QString>, QImage> m_cells; // by brush and text
 };

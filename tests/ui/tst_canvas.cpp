@@ -14,6 +14,7 @@ const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kYellow(255, 255, 0);
+const QColor kSeeThroughRed(255, 0, 0, 120);
 
 QImage filled(const QSize &size, const QColor &color = kGreen)
 {
@@ -74,9 +75,15 @@ private slots:
     void textOutFillsOpaqueCells_data();
     void textOutFillsOpaqueCells();
     void textOutIsCutAtTheEdge();
+    void textOutDrawsTheSameAfterAnyEarlierText_data();
+    void textOutDrawsTheSameAfterAnyEarlierText();
+    void textOutDoesNotCutLaterSteps();
+    void snapshotKeepsWhatItShowed_data();
+    void snapshotKeepsWhatItShowed();
 
     void repaintShowsThePicture();
     void repaintCoversOnlyTheTouchedRect();
+    void repaintCoversEveryStepOfAHandler();
     void pictureSurvivesHideAndShow();
     void surfaceGrowsAndNeverShrinks();
 };
@@ -242,6 +249,108 @@ void TestCanvas::textOutIsCutAtTheEdge()
     QCOMPARE(foreignOutside(picture, QRect(190, 95, 10, 5)), 0);
 }
 
+void TestCanvas::textOutDrawsTheSameAfterAnyEarlierText_data()
+{
+    // The same text drawn once before, in other circumstances, and then in
+    // the yellow brush and the canvas's own font at (60, 40).
+    QTest::addColumn<QColor>("earlierBrush");
+    QTest::addColumn<int>("earlierPixelSize");
+    QTest::addColumn<QPoint>("earlierAt");
+
+    QTest::newRow("elsewhere") << kYellow << 11 << QPoint(120, 70);
+    QTest::newRow("in another brush") << kRed << 11 << QPoint(10, 10);
+    QTest::newRow("in another font") << kYellow << 16 << QPoint(10, 10);
+    QTest::newRow("cut at the edge") << kYellow << 11 << QPoint(185, -6);
+    QTest::newRow("see-through brush") << kSeeThroughRed << 11 << QPoint(10, 10);
+}
+
+void TestCanvas::textOutDrawsTheSameAfterAnyEarlierText()
+{
+    QFETCH(QColor, earlierBrush);
+    QFETCH(int, earlierPixelSize);
+    QFETCH(QPoint, earlierAt);
+    const QString text = "2147483647  ";
+
+    BoardCanvas canvas;
+    canvas.resize(200, 100);
+    const QFont font = canvas.canvasFont();
+    // Setting a font, even the same one, could hide what the earlier text
+    // left behind.
+    const bool otherFont = earlierPixelSize != font.pixelSize();
+    if (otherFont) {
+        QFont earlierFont = font;
+        earlierFont.setPixelSize(earlierPixelSize);
+        canvas.setCanvasFont(earlierFont);
+    }
+    canvas.setBrushColor(earlierBrush);
+    canvas.textOut(earlierAt.x(), earlierAt.y(), text);
+    if (otherFont)
+        canvas.setCanvasFont(font);
+    canvas.setBrushColor(kYellow);
+    canvas.textOut(60, 40, text);
+
+    BoardCanvas fresh;
+    fresh.resize(200, 100);
+    fresh.setBrushColor(kYellow);
+    fresh.textOut(60, 40, text);
+
+    const QRect cell(60, 40, fresh.textWidth(text), BoardCanvas::kLineHeight);
+    QCOMPARE(canvas.textWidth(text), cell.width());
+    QCOMPARE(canvas.snapshot().copy(cell), fresh.snapshot().copy(cell));
+}
+
+void TestCanvas::textOutDoesNotCutLaterSteps()
+{
+    // A see-through brush, which the picture's own pixels must show through.
+    BoardCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.setBrushColor(kSeeThroughRed);
+    canvas.setPenColor(kSeeThroughRed);
+    canvas.textOut(10, 10, "12345");
+    canvas.fillRect(100, 50, 140, 90);
+    canvas.rectangle(150, 10, 170, 30);
+
+    QImage expected = filled({200, 100});
+    paintRect(expected, QRect(100, 50, 40, 40), kSeeThroughRed);
+    paintRect(expected, QRect(150, 10, 20, 20), kSeeThroughRed);
+    paintRect(expected, QRect(151, 11, 18, 18), kSeeThroughRed);
+    // The text's own cell is checked elsewhere.
+    QImage picture = canvas.snapshot();
+    paintRect(picture, QRect(10, 10, canvas.textWidth("12345"), BoardCanvas::kLineHeight), kGreen);
+    QCOMPARE(picture, expected);
+}
+
+void TestCanvas::snapshotKeepsWhatItShowed_data()
+{
+    QTest::addColumn<QColor>("brush");
+
+    QTest::newRow("opaque") << kNavy;
+    QTest::newRow("see-through") << kSeeThroughRed;
+}
+
+void TestCanvas::snapshotKeepsWhatItShowed()
+{
+    QFETCH(QColor, brush);
+
+    // Steps of one handler on either side of a snapshot: the later ones must
+    // not reach into the picture already taken.
+    BoardCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.setBrushColor(brush);
+    canvas.fillRect(10, 10, 30, 30);
+    const QImage taken = canvas.snapshot();
+    const QImage kept = taken.copy();
+    canvas.fillRect(20, 20, 60, 60);
+    canvas.textOut(100, 50, "12345");
+    canvas.rectangle(150, 10, 170, 30);
+
+    QCOMPARE(taken, kept);
+    QImage expected = filled({200, 100});
+    paintRect(expected, QRect(10, 10, 20, 20), brush);
+    QCOMPARE(kept, expected);
+    QVERIFY(canvas.snapshot() != kept);
+}
+
 void TestCanvas::repaintShowsThePicture()
 {
     BoardCanvas canvas;
@@ -267,6 +376,35 @@ void TestCanvas::repaintCoversOnlyTheTouchedRect()
     canvas.fillRect(10, 20, 18, 28);
     QTRY_VERIFY(!spy.painted.isEmpty());
     QCOMPARE(spy.painted, QRegion(10, 20, 8, 8));
+}
+
+void TestCanvas::repaintCoversEveryStepOfAHandler()
+{
+    BoardCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    PaintSpy spy;
+    canvas.installEventFilter(&spy);
+
+    canvas.setBrushColor(kNavy);
+    canvas.setPenColor(kRed);
+    canvas.fillRect(10, 20, 18, 28);
+    canvas.rectangle(150, 5, 190, 15);
+    canvas.textOut(40, 80, "4  ");
+    canvas.fillRect(190, 90, 260, 130); // cut at the corner
+    const QRect steps[] = {{10, 20, 8, 8},
+                           {150, 5, 40, 10},
+                           {40, 80, canvas.textWidth("4  "), BoardCanvas::kLineHeight},
+                           {190, 90, 10, 10}};
+    const auto allPainted = [&] {
+        for (const QRect &step : steps)
+            if (!(QRegion(step) - spy.painted).isEmpty())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(allPainted());
+    QCOMPARE(shown(canvas), canvas.snapshot());
 }
 
 void TestCanvas::pictureSurvivesHideAndShow()
