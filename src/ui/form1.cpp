@@ -9,6 +9,7 @@
 #include "ui/images.h"
 #include "ui/memo.h"
 #include "ui/memolines.h"
+#include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
 
@@ -36,19 +37,6 @@ namespace {
 
 using Controls = std::map<std::string, QWidget *, std::less<>>;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QStringList toLines(const std::vector<std::string> &lines)
-{
-    QStringList result;
-    for (const std::string &line : lines)
-        result.append(QString::fromStdString(line));
-    return result;
-}
-
 // The font with every property set of its own, so that nothing of the
 // parent's font reaches a widget that is given it.
 QFont ownFont(const QFont &font)
@@ -66,7 +54,7 @@ QFont ownFont(const QFont &font)
 
 QWidget *makeControl(const ControlDesign &design, QWidget *parent)
 {
-    const QString caption = design.caption ? text(design.caption) : QString();
+    const QString caption = design.caption ? qs(design.caption) : QString();
     switch (design.kind) {
     case ControlKind::Panel:
         return new Panel(parent);
@@ -131,7 +119,7 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
     case ControlKind::Memo: {
         auto *memo = new Memo(parent);
         if (design.lines)
-            memo->setLines(toLines(design.lines()));
+            memo->setLines(qs(design.lines()));
         return memo;
     }
     case ControlKind::Label:
@@ -218,8 +206,8 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls()
 {
     const WindowDesign &window = windowDesign();
-    setObjectName(text(window.name));
-    setWindowTitle(text(window.caption));
+    setObjectName(qs(window.name));
+    setWindowTitle(qs(window.caption));
     setWindowIcon(QIcon(windowIconImage()));
     setFont(controlFont(window.fontHeight));
 
@@ -245,12 +233,12 @@ void TForm1::buildControls()
     Controls controls{{window.name, Canvas}};
     for (const ControlDesign &design : formLayout()) {
         QWidget *widget = makeControl(design, controls.at(design.parent));
-        widget->setObjectName(text(design.name));
+        widget->setObjectName(qs(design.name));
         widget->setGeometry(design.left, design.top, design.width, design.height);
         widget->setFont(controlFont(design.fontHeight));
         setControlColors(widget, colorOf(design.color), colorOf(design.fontColor));
         if (auto *label = qobject_cast<Label *>(widget))
-            label->setText(text(design.caption)); // after the font: it sizes the label
+            label->setText(qs(design.caption)); // after the font: it sizes the label
         widget->setVisible(design.visible);
         widget->setEnabled(design.enabled);
         controls.emplace(design.name, widget);
@@ -326,7 +314,7 @@ void TForm1::buildControls()
 void TForm1::connectHandlers()
 {
     for (const HandlerBinding &binding : kHandlers) {
-        QObject *control = findChild<QObject *>(text(binding.control));
+        QObject *control = findChild<QObject *>(qs(binding.control));
         const auto run = [this, handler = binding.handler] {
             guarded([this, handler] { (this->*handler)(); });
         };

@@ -8,6 +8,7 @@
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
+#include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
 
@@ -23,15 +24,6 @@
 using namespace zufra;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 QColor btnFace()
 {

@@ -7,6 +7,7 @@
 #include "game/error.h"
 #include "game/turncycle.h"
 #include "ui/dialogs.h"
+#include "ui/qtext.h"
 #include "ui/widgets.h"
 
 #include <QGroupBox>
@@ -18,11 +19,6 @@
 using namespace zufra;
 
 namespace {
-
-QString qs(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void chooseMode(TForm1 &form, const ModeEntry &mode)
 {

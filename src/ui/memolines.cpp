@@ -1,6 +1,7 @@
 #include "ui/memolines.h"
 
 #include "ui/memo.h"
+#include "ui/qtext.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,10 +57,6 @@ std::vector<std::string> MemoLines::lines() const
 
 void MemoLines::assign(std::vector<std::string> lines)
 {
-    QStringList text;
-    text.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string &line : lines)
-        text.append(QString::fromStdString(line));
-    m_memo.setLines(text);
+    m_memo.setLines(qs(lines));
     m_loaded = true;
 }
