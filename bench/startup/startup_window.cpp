@@ -3,9 +3,7 @@
 #include "firstpaint.h"
 
 #include "ui/boardcanvas.h"
-#include "ui/dialogs.h"
-#include "ui/form1.h"
-#include "ui/spravka.h"
+#include "ui/programwindows.h"
 
 #include <QApplication>
 
@@ -14,16 +12,9 @@ int main(int argc, char *argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
 
-    QtDialogs dialogs;
-    TForm1 Form1(dialogs);
-    dialogs.setParent(&Form1);
-
-    Tobigr obigr;
-    obigr.setAttribute(Qt::WA_QuitOnClose, false);
-    Form1.setHelpWindow(&obigr);
-
+    ProgramWindows windows;
     QuitAtFirstPaint firstPaint;
-    Form1.Canvas->installEventFilter(&firstPaint);
-    Form1.show();
+    windows.Form1.Canvas->installEventFilter(&firstPaint);
+    windows.Form1.show();
     return application.exec();
 }
