@@ -17,12 +17,6 @@ namespace zufra {
 
 namespace {
 
-void checkIndex(int index, int count)
-{
-    if (index < 0 || index >= count)
-        throw Error("List index out of bounds (" + std::to_string(index) + ")");
-}
-
 // Closes a descriptor on every way out; release() hands it over.
 class FileDescriptor {
 public:
@@ -221,6 +215,12 @@ bool replaceFile(const std::string &name, std::string_view bytes)
 
 } // namespace
 
+void CheckLineIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 int StringList::count() const
 {
     return static_cast<int>(m_lines.size());
@@ -228,13 +228,13 @@ int StringList::count() const
 
 std::string StringList::get(int index) const
 {
-    checkIndex(index, count());
+    CheckLineIndex(index, count());
     return m_lines[static_cast<std::size_t>(index)];
 }
 
 void StringList::put(int index, const std::string &line)
 {
-    checkIndex(index, count());
+    CheckLineIndex(index, count());
     m_lines[static_cast<std::size_t>(index)] = line;
 }
 

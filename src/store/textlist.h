@@ -15,11 +15,15 @@ public:
 
     virtual int count() const = 0;
     virtual std::string get(int index) const = 0;
-    virtual void put(int index, const std::string &line) = 0; // 0 <= index < count()
+    virtual void put(int index, const std::string &line) = 0;
     virtual void add(const std::string &line) = 0;
     virtual std::vector<std::string> lines() const = 0;
     virtual void assign(std::vector<std::string> lines) = 0;
 };
+
+// Every list answers an index outside 0..count-1 the same way: it throws
+// Error("List index out of bounds (<index>)").
+void CheckLineIndex(int index, int count);
 
 // The plain in-memory list.
 class StringList : public TextLines {
