@@ -215,8 +215,8 @@ void removeStaleTemps(const std::string &target)
 
 // Writes bytes into the existing target itself: a character device (a link
 // to /dev/null says "keep nothing"), or a regular file the user may write in
-// a folder where no temporary file can be made. Not atomic, but what a plain
-// write would do.
+// a folder where no temporary file can be made or the rename is refused. Not
+// atomic, but what a plain write would do.
 bool writeInPlace(const std::string &target, std::string_view bytes, bool device)
 {
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_TRUNC);
@@ -276,11 +276,17 @@ bool replaceFile(const std::string &name, std::string_view bytes)
             tempName.clear(); // nothing was named, nothing to remove
     }
     ok = ::close(fd.release()) == 0 && ok;
-    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    bool renameRefused = false;
+    if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
+        ok = false;
+        renameRefused = errno == EACCES || errno == EPERM;
+    }
     if (!ok) {
         if (!tempName.empty())
             ::unlink(tempName.c_str());
-        return false;
+        // A sticky folder lets the user make files but not replace another
+        // user's; a plain write would still reach that file.
+        return existed && renameRefused && writeInPlace(target, bytes, false);
     }
     syncFolder(folderOf(target));
     removeStaleTemps(target);

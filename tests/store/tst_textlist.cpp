@@ -402,6 +402,9 @@ void TestTextList::saveAsUser_data()
     QTest::newRow("read-only file in an open folder") << 0777 << 0444 << false << false;
     QTest::newRow("shared file in an open folder") << 0777 << 0666 << true << false;
     QTest::newRow("no file in an open folder") << 0777 << -1 << true << false;
+    // Others' files in a sticky folder cannot be renamed over, only written.
+    QTest::newRow("shared file in a sticky folder") << 01777 << 0666 << true << true;
+    QTest::newRow("read-only file in a sticky folder") << 01777 << 0444 << false << false;
 }
 
 void TestTextList::saveAsUser()
