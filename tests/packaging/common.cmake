@@ -1,5 +1,5 @@
 # Helpers for the packaging checks, run as cmake -P scripts. Every script gets
-# BUILD_DIR, CONFIG, APP_ID, VERSION, ICON_SIZES (comma-separated), BINDIR,
+# BUILD_DIR, CONFIG, APP_ID, VERSION, ICON_SIZES (comma-separated), GAMESDIR,
 # LIBEXECDIR and DATADIR from tests/packaging/CMakeLists.txt.
 
 cmake_minimum_required(VERSION 3.25)
@@ -56,7 +56,7 @@ function(check_tree root prefix)
   set(metainfo "${base}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
   set(icons "${base}/${DATADIR}/icons/hicolor")
 
-  set(expected "${base}/${BINDIR}/zufra" "${root}${launcher}" "${desktop}" "${metainfo}"
+  set(expected "${base}/${GAMESDIR}/zufra" "${root}${launcher}" "${desktop}" "${metainfo}"
                "${icons}/scalable/apps/${APP_ID}.svg")
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected "${icons}/${size}x${size}/apps/${APP_ID}.png")
@@ -81,8 +81,8 @@ function(check_tree root prefix)
     fail("${desktop}: Icon=${icon}, expected ${APP_ID}")
   endif()
   launcher_target(program "${root}${launcher}")
-  if(NOT program STREQUAL "${prefix}/${BINDIR}/zufra")
-    fail("${launcher} starts ${program}, expected ${prefix}/${BINDIR}/zufra")
+  if(NOT program STREQUAL "${prefix}/${GAMESDIR}/zufra")
+    fail("${launcher} starts ${program}, expected ${prefix}/${GAMESDIR}/zufra")
   endif()
 
   file(READ "${metainfo}" xml)
