@@ -1,4 +1,5 @@
-# Install rules for the desktop entry, icons and metainfo, and the .deb package.
+# Install rules for the desktop entry, icons, metainfo, manual page and
+# Debian documents, and the .deb package.
 
 set(ZUFRA_APP_ID io.github.zufra.Zufra)
 set(ZUFRA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -31,13 +32,30 @@ endforeach()
 install(FILES ${ZUFRA_PACKAGING_DIR}/${ZUFRA_APP_ID}.svg DESTINATION ${zufra_icons_dest}/scalable/apps)
 install(FILES ${ZUFRA_PACKAGING_DIR}/${ZUFRA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual page and the changelog go compressed, as Debian keeps them; -n
+# leaves the name and time out, so the same text gives the same bytes.
+find_program(ZUFRA_GZIP gzip REQUIRED)
+set(ZUFRA_DOC_OUT ${PROJECT_BINARY_DIR}/packaging/doc)
+set(zufra_compressed)
+foreach(name zufra.6 changelog)
+  add_custom_command(OUTPUT ${ZUFRA_DOC_OUT}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZUFRA_DOC_OUT}
+    COMMAND ${ZUFRA_GZIP} -9n -c ${ZUFRA_PACKAGING_DIR}/${name} > ${ZUFRA_DOC_OUT}/${name}.gz
+    DEPENDS ${ZUFRA_PACKAGING_DIR}/${name}
+    COMMENT "Compressing ${name}")
+  list(APPEND zufra_compressed ${ZUFRA_DOC_OUT}/${name}.gz)
+endforeach()
+add_custom_target(zufra_docs ALL DEPENDS ${zufra_compressed})
+install(FILES ${ZUFRA_DOC_OUT}/zufra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${ZUFRA_DOC_OUT}/changelog.gz ${ZUFRA_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The launcher and the desktop entry hold absolute installed paths, so they are
 # written during the install itself, where the final prefix is known.
 install(CODE "
   set(ZUFRA_PACKAGING_DIR [[${ZUFRA_PACKAGING_DIR}]])
   set(ZUFRA_WORK_DIR [[${PROJECT_BINARY_DIR}/packaging/install]])
   set(ZUFRA_APP_ID [[${ZUFRA_APP_ID}]])
-  set(ZUFRA_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(ZUFRA_GAMESDIR [[${ZUFRA_INSTALL_GAMESDIR}]])
   set(ZUFRA_LIBEXECDIR [[${CMAKE_INSTALL_LIBEXECDIR}]])
   set(ZUFRA_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
   include([[${ZUFRA_PACKAGING_DIR}/install-launcher.cmake]])
@@ -65,6 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+# Without it the game cannot start on a Wayland session that has no XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # package_source: the source tree without the build folders.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "/\\.cache/")

@@ -1,7 +1,7 @@
 # Part of `cmake --install` (and so of cpack): the launcher and the desktop
 # entry name installed paths, which are known only now, under the prefix of this
 # very install. Set before including: ZUFRA_PACKAGING_DIR, ZUFRA_WORK_DIR,
-# ZUFRA_APP_ID, ZUFRA_BINDIR, ZUFRA_LIBEXECDIR, ZUFRA_DATADIR (each directory
+# ZUFRA_APP_ID, ZUFRA_GAMESDIR, ZUFRA_LIBEXECDIR, ZUFRA_DATADIR (each directory
 # relative to the prefix or absolute, as GNUInstallDirs gives them).
 
 function(zufra_full_path out dir)
@@ -12,7 +12,7 @@ function(zufra_full_path out dir)
   endif()
 endfunction()
 
-zufra_full_path(zufra_bindir "${ZUFRA_BINDIR}")
+zufra_full_path(zufra_gamesdir "${ZUFRA_GAMESDIR}")
 zufra_full_path(zufra_libexecdir "${ZUFRA_LIBEXECDIR}")
 zufra_full_path(zufra_datadir "${ZUFRA_DATADIR}")
 set(zufra_launcher "${zufra_libexecdir}/zufra/zufra-desktop")
@@ -20,7 +20,7 @@ set(zufra_launcher "${zufra_libexecdir}/zufra/zufra-desktop")
 # The launcher names the program in single quotes. The desktop entry puts
 # double quotes around a path with blanks; the characters that would need its
 # further escapes no sane prefix holds.
-string(REPLACE "'" "'\\''" zufra_program "${zufra_bindir}/zufra")
+string(REPLACE "'" "'\\''" zufra_program "${zufra_gamesdir}/zufra")
 set(ZUFRA_PROGRAM_QUOTED "'${zufra_program}'")
 if(zufra_launcher MATCHES "[\"`$\\\\%]")
   message(FATAL_ERROR "zufra: a desktop entry cannot name the launcher at ${zufra_launcher}")

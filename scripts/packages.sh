@@ -34,4 +34,8 @@ ZUFRA_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth imagemagick
     desktop-file-utils appstream dpkg-dev file
+    # Debian's package checker, and a headless Wayland compositor with Qt's
+    # Wayland plugin for the test of the game on Wayland.
+    lintian
+    weston qt6-wayland
 )

@@ -41,6 +41,15 @@ foreach(name libqt6widgets6 qt6-qpa-plugins fonts-liberation2)
   endif()
 endforeach()
 
+# Qt's Wayland plugin is a separate package; without it the game cannot start
+# on a Wayland session that has no XWayland.
+field(recommends Recommends)
+string(REGEX REPLACE " *\\([^)]*\\)" "" names "${recommends}")
+string(REGEX REPLACE " *, *" ";" names "${names}")
+if(NOT "qt6-wayland" IN_LIST names)
+  fail("Recommends lacks qt6-wayland: '${recommends}'")
+endif()
+
 file(MAKE_DIRECTORY "${WORK}/root")
 run(ignored "${path_dpkg-deb}" -x "${debs}" "${WORK}/root")
 check_tree("${WORK}/root" /usr)

@@ -9,8 +9,8 @@ set(launcher "${prefix}/${LIBEXECDIR}/zufra/zufra-desktop")
 
 # The stub tells where it was started and with what.
 set(log "${WORK}/stub.log")
-file(WRITE "${prefix}/${BINDIR}/zufra" "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '${log}'\n")
-file(CHMOD "${prefix}/${BINDIR}/zufra" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(WRITE "${prefix}/${GAMESDIR}/zufra" "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '${log}'\n")
+file(CHMOD "${prefix}/${GAMESDIR}/zufra" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 function(mode out path)
   run(m stat -c %a "${path}")

@@ -1,6 +1,6 @@
 # Helpers for the packaging checks, run as cmake -P scripts. Every script gets
-# BUILD_DIR, CONFIG, APP_ID, VERSION, ICON_SIZES (comma-separated), BINDIR,
-# LIBEXECDIR and DATADIR from tests/packaging/CMakeLists.txt.
+# BUILD_DIR, CONFIG, APP_ID, VERSION, ICON_SIZES (comma-separated), GAMESDIR,
+# LIBEXECDIR, DATADIR, MANDIR and DOCDIR from tests/packaging/CMakeLists.txt.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -56,8 +56,10 @@ function(check_tree root prefix)
   set(metainfo "${base}/${DATADIR}/metainfo/${APP_ID}.metainfo.xml")
   set(icons "${base}/${DATADIR}/icons/hicolor")
 
-  set(expected "${base}/${BINDIR}/zufra" "${root}${launcher}" "${desktop}" "${metainfo}"
-               "${icons}/scalable/apps/${APP_ID}.svg")
+  set(changelog "${base}/${DOCDIR}/changelog.gz")
+  set(expected "${base}/${GAMESDIR}/zufra" "${root}${launcher}" "${desktop}" "${metainfo}"
+               "${icons}/scalable/apps/${APP_ID}.svg" "${base}/${MANDIR}/man6/zufra.6.gz"
+               "${base}/${DOCDIR}/copyright" "${changelog}")
   foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected "${icons}/${size}x${size}/apps/${APP_ID}.png")
   endforeach()
@@ -81,13 +83,19 @@ function(check_tree root prefix)
     fail("${desktop}: Icon=${icon}, expected ${APP_ID}")
   endif()
   launcher_target(program "${root}${launcher}")
-  if(NOT program STREQUAL "${prefix}/${BINDIR}/zufra")
-    fail("${launcher} starts ${program}, expected ${prefix}/${BINDIR}/zufra")
+  if(NOT program STREQUAL "${prefix}/${GAMESDIR}/zufra")
+    fail("${launcher} starts ${program}, expected ${prefix}/${GAMESDIR}/zufra")
   endif()
 
   file(READ "${metainfo}" xml)
   if(NOT xml MATCHES "<id>${APP_ID}</id>" OR NOT xml MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
     fail("${metainfo}: id or launchable is not ${APP_ID}")
+  endif()
+  # A new version needs its release entry, newest first, in the metainfo and
+  # in the changelog.
+  run(news gzip -dc "${changelog}")
+  if(NOT news MATCHES "^zufra \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
+    fail("${changelog}: the newest entry is '${CMAKE_MATCH_1}', the project is at ${VERSION}")
   endif()
   # A new version needs its release entry, newest first.
   if(NOT xml MATCHES "<releases>[ \t\r\n]*<release version=\"([^\"]+)\"" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
