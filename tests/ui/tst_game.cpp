@@ -389,26 +389,42 @@ void TestGame::emptyTakeBox()
 
 void TestGame::takeChangedAfterTake_data()
 {
+    QTest::addColumn<bool>("twoPlayers");
     QTest::addColumn<int>("rowAtTake");
     QTest::addColumn<int>("rowAtMove");
     QTest::addColumn<QString>("numberAtMove");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("prompt");
 
-    QTest::newRow("more than the row") << 2 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
-    QTest::newRow("more than the new row") << 3 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
-    QTest::newRow("empty row chosen") << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ");
+    const QString human = u("Гюф   !   Из какого ряда берешь?");
+    const QString first = u("Тоу   ! Из какого ряда берешь?");
+    QTest::newRow("more than the row")
+        << false << 2 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ") << human;
+    QTest::newRow("more than the new row")
+        << false << 3 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ") << human;
+    QTest::newRow("empty row chosen")
+        << false << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ") << human;
+    QTest::newRow("two players, empty row chosen")
+        << true << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ") << first;
 }
 
+// A refused move does nothing of the move: the prompt stays, and the move
+// button hides so that the whole message can be read on the screen.
 void TestGame::takeChangedAfterTake()
 {
+    QFETCH(bool, twoPlayers);
     QFETCH(int, rowAtTake);
     QFETCH(int, rowAtMove);
     QFETCH(QString, numberAtMove);
     QFETCH(QString, message);
+    QFETCH(QString, prompt);
 
     PlayFixture f;
+    if (twoPlayers)
+        choose(f, false, true);
     f.typeCounts("0", "5", "6");
     f.click("ToolButton1");
+    QVERIFY(f.promptIs(prompt));
     const char *const buttons[] = {nullptr, "P1", "P2", "P3"};
     f.click(buttons[rowAtTake]);
     PlayFixture::type(f.spinInput(), "1");
@@ -423,17 +439,19 @@ void TestGame::takeChangedAfterTake()
     QCOMPARE(f.state().Rows, RowCounts(0, 5, 6));
     QCOMPARE(f.form->Editncol2->text(), u("5"));
     QCOMPARE(f.state().TakeCount, 0);
-    QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.form->Button3->isVisible());
-    QVERIFY(f.form->Label7->isVisible()); // drawn again as they were
+    QCOMPARE(f.state().Turn, twoPlayers ? turnFirstPlayer : turnHuman);
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.form->Label7->isVisible());
     QVERIFY(f.countShown(2, "5") && f.countShown(3, "6"));
     QVERIFY(f.bandShows(f.rowMessageBand(), board::kRowMessageAt, message));
+    QVERIFY(f.screenShows(f.rowMessageBand(), board::kRowMessageAt, message));
+    QVERIFY(f.promptIs(prompt));
     QCOMPARE(f.dialogs.shown, QStringList());
 
     // The corrected move goes through.
     f.takeChips(2, 2);
     QCOMPARE(f.state().Rows, RowCounts(0, 3, 6));
-    QCOMPARE(f.state().Turn, turnComputer);
+    QCOMPARE(f.state().Turn, twoPlayers ? turnSecondPlayer : turnComputer);
 }
 
 void TestGame::moveButtonBeforeAnyRow()
@@ -452,8 +470,10 @@ void TestGame::moveButtonBeforeAnyRow()
     f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(!f.form->Button3->isVisible()); // refused like any move: the message shows whole
     QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    // The mode panel, still open, lies over the line from x 272 on.
+    QVERIFY(f.screenShows({0, 176, 272, 24}, board::kRowMessageAt, u("В ЭТОМ РЯДУ ФИШЕК НЕТ")));
 }
 
 void TestGame::computerOnEmptyBoard_data()
