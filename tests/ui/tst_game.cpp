@@ -5,6 +5,7 @@
 
 #include "game/conversions.h"
 
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace zufra;
@@ -83,6 +84,13 @@ private slots:
     void computerOnEmptyBoard();
     void computerWithRowsBelowZero();
     void largestCounts();
+    void humanBeganAcceptedCountsNothingLearned();
+    void computerPlaysOnTheEdits();
+    void refusedEditAtComputersTurn();
+    void longPromptKeepsItsTailAfterAWin_data();
+    void longPromptKeepsItsTailAfterAWin();
+    void takeAboveTheBoxRange_data();
+    void takeAboveTheBoxRange();
 };
 
 void TestGame::humanFirstAgainstComputer()
@@ -560,6 +568,182 @@ void TestGame::largestCounts()
     QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
     QCOMPARE(f.losingTable().size(), tableSize + 1);
     QCOMPARE(f.losingTable().last(), tableRow("9", most, most, most));
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+// Counts that the learning step would accept, confirmed with "ОК": with the
+// human to begin, a human win still teaches nothing.
+void TestGame::humanBeganAcceptedCountsNothingLearned()
+{
+    PlayFixture f;
+    f.click("ToolButton4");
+    f.typeCounts("1", "2", "4");
+    f.click("Button1");
+    QVERIFY(!f.form->Panel2->isVisible()); // both tests passed
+    QCOMPARE(f.state().StartCounts, RowCounts(1, 2, 4));
+    choose(f, true, true);
+
+    const QStringList table = f.losingTable();
+    const QStringList report = f.gameReport();
+    const QStringList record = f.positionRecord();
+    f.click("ToolButton1");
+    QCOMPARE(f.state().ComputerMovedFirst, false);
+    playToTheEnd(f, false);
+    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.losingTable(), table);
+    QCOMPARE(f.gameReport(), report);
+    QCOMPARE(f.positionRecord(), record);
+    QCOMPARE(f.form->Memo1->lines(), table);
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+// The computer reads the position from the edits at its turn: 9 typed over
+// the 3 of row 1 makes it take six chips from 9.
+void TestGame::computerPlaysOnTheEdits()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.takeChips(1, 1);
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
+    QCOMPARE(f.state().Turn, turnComputer);
+    f.click("ToolButton4");
+    PlayFixture::type(f.form->Editncol1, "9");
+
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
+    QCOMPARE(f.form->Editncol1->text(), u("3"));
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.countShown(1, "3"));
+    // Three chips in row 1, and the board green where the old fourth stood.
+    const QImage board = f.form->Canvas->snapshot();
+    for (int chip = 0; chip < 6; ++chip) {
+        const QColor want = chip < 3 ? QColor(0, 0, 128) : QColor(0, 128, 0);
+        QCOMPARE(board.pixelColor(124 + 10 * chip + 4, 84), want);
+    }
+    QVERIFY(f.promptIs(u("Гюф   ! Из какого ряда берешь?")));
+}
+
+// A refused edit at the computer's turn: the failure box, and the move can
+// be made again once the edit holds a number.
+void TestGame::refusedEditAtComputersTurn()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.takeChips(1, 1);
+    f.click("ToolButton4");
+    PlayFixture::type(f.form->Editncol1, "7");
+    PlayFixture::type(f.form->Editncol2, "x");
+
+    f.click("Button3");
+    QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: 'x' is not a valid integer value")});
+    QCOMPARE(f.state().Rows, RowCounts(7, 5, 6)); // row 1 converted before the refusal
+    QCOMPARE(f.state().Turn, turnComputer);
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+    QCOMPARE(f.form->Editncol1->text(), u("7"));
+    QCOMPARE(f.form->Editncol2->text(), u("x"));
+    QVERIFY(!f.form->Label7->isVisible()); // the rows stay erased
+    QVERIFY(f.bandShows({0, 80, f.form->Canvas->width(), 64}, {0, 0}, {}));
+
+    PlayFixture::type(f.form->Editncol2, "5");
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6)); // 7, 5, 6: four from row 1
+    QCOMPARE(f.state().Turn, turnHuman);
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+void TestGame::longPromptKeepsItsTailAfterAWin_data()
+{
+    QTest::addColumn<bool>("vsComputer");
+    QTest::addColumn<QString>("prompt"); // drawn for the loser, then cleared to x 250
+    QTest::addColumn<QString>("result");
+
+    const QString name = u("Александр Сергеевич");
+    QTest::newRow("two players") << false << name + u("! Из какого ряда берешь?")
+                                 << u("ВЫИГРАЛ 1 ИГРОК!!! ");
+    QTest::newRow("the computer wins")
+        << true << name + u("! Из какого ряда берешь?") << u("ВЫ ПРОИГРАЛИ");
+}
+
+void TestGame::longPromptKeepsItsTailAfterAWin()
+{
+    QFETCH(bool, vsComputer);
+    QFETCH(QString, prompt);
+    QFETCH(QString, result);
+
+    PlayFixture f;
+    f.click("ToolButton3");
+    f.click(vsComputer ? "RadioButton2" : "RadioButton1");
+    const QString name = u("Александр Сергеевич");
+    if (vsComputer)
+        f.dialogs.answers = {{true, name}};
+    else
+        f.dialogs.answers = {{true, u("Тоу")}, {true, name}};
+    f.click("ToolButton5");
+    f.click("RadioButton3");
+    f.click("BitBtn1");
+    f.click("Button2");
+    QVERIFY(f.form->Canvas->textWidth(prompt) > 250);
+
+    f.typeCounts("0", "0", vsComputer ? "2" : "1");
+    f.click("ToolButton1");
+    f.takeChips(3, 1);
+    if (vsComputer)
+        f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
+    QVERIFY(f.resultIs(result));
+    // Beyond the prompt's end the start's longer prompt may stand: the moves
+    // clear only as far as x 300.
+    const int end = board::kPromptAt.x + f.form->Canvas->textWidth(prompt);
+    QVERIFY(f.bandShows({0, 152, 250, 24}, board::kPromptAt, {}));
+    QVERIFY(f.bandShows({250, 152, end - 250, 24}, board::kPromptAt, prompt));
+}
+
+// "Брать" through Enter checks the number as typed; a click first moves the
+// focus out of the take box, which brings it to 1000.
+void TestGame::takeAboveTheBoxRange_data()
+{
+    QTest::addColumn<bool>("tapAlt"); // and Escape back into the box
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Enter") << false << true << false << "5000";
+    QTest::newRow("click") << false << false << true << "1000";
+    QTest::newRow("Alt tapped, then Enter") << true << true << false << "5000";
+    QTest::newRow("Alt tapped, then click") << true << false << true << "1000";
+}
+
+void TestGame::takeAboveTheBoxRange()
+{
+    QFETCH(bool, tapAlt);
+    QFETCH(bool, enter);
+    QFETCH(bool, fits);
+    QFETCH(QString, shown);
+
+    PlayFixture f;
+    f.typeCounts("0", "0", "2000");
+    f.click("ToolButton1");
+    f.click("P3");
+    PlayFixture::type(f.spinInput(), "5000");
+    if (tapAlt) {
+        QTest::keyClick(f.spinInput(), Qt::Key_Alt, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), f.form->MainMenu1);
+        QTest::keyClick(f.form->MainMenu1, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), f.spinInput());
+    }
+    if (enter)
+        QTest::keyClick(f.spinInput(), Qt::Key_Return);
+    else
+        f.click("BitBtn2");
+
+    QCOMPARE(f.form->SpinEdit2->text(), shown);
+    QCOMPARE(f.form->Button3->isVisible(), fits);
+    QVERIFY(f.rowMessageIs(fits ? nullptr : "В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
+    if (fits) {
+        f.click("Button3");
+        QCOMPARE(f.state().Rows, RowCounts(0, 0, 1000));
+    }
     QCOMPARE(f.dialogs.shown, QStringList());
 }
 
