@@ -703,20 +703,21 @@ void TestGame::longPromptKeepsItsTailAfterAWin()
 // focus out of the take box, which brings it to 1000.
 void TestGame::takeAboveTheBoxRange_data()
 {
-    QTest::addColumn<bool>("tapAlt"); // and Escape back into the box
+    QTest::addColumn<int>("alt"); // 0: none; 1: tapped, Escape back; 2: tapped, no way back
     QTest::addColumn<bool>("enter");
     QTest::addColumn<bool>("fits");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("Enter") << false << true << false << "5000";
-    QTest::newRow("click") << false << false << true << "1000";
-    QTest::newRow("Alt tapped, then Enter") << true << true << false << "5000";
-    QTest::newRow("Alt tapped, then click") << true << false << true << "1000";
+    QTest::newRow("Enter") << 0 << true << false << "5000";
+    QTest::newRow("click") << 0 << false << true << "1000";
+    QTest::newRow("Alt tapped, then Enter") << 1 << true << false << "5000";
+    QTest::newRow("Alt tapped, then click") << 1 << false << true << "1000";
+    QTest::newRow("Alt tapped, click from the menu bar") << 2 << false << true << "1000";
 }
 
 void TestGame::takeAboveTheBoxRange()
 {
-    QFETCH(bool, tapAlt);
+    QFETCH(int, alt);
     QFETCH(bool, enter);
     QFETCH(bool, fits);
     QFETCH(QString, shown);
@@ -726,9 +727,12 @@ void TestGame::takeAboveTheBoxRange()
     f.click("ToolButton1");
     f.click("P3");
     PlayFixture::type(f.spinInput(), "5000");
-    if (tapAlt) {
+    if (alt > 0) {
         QTest::keyClick(f.spinInput(), Qt::Key_Alt, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), f.form->MainMenu1);
+        QCOMPARE(f.form->SpinEdit2->text(), QStringLiteral("5000"));
+    }
+    if (alt == 1) {
         QTest::keyClick(f.form->MainMenu1, Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), f.spinInput());
     }
