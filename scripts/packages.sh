@@ -29,9 +29,18 @@ ZUFRA_BUILD_PACKAGES=(
 )
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
-# real X display for the screenshot test, the packaging validators.
+# real X display for the screenshot test, the packaging validators, the
+# accessibility bus.
 ZUFRA_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth imagemagick
     desktop-file-utils appstream dpkg-dev file
+    # The accessibility bus test: a private session bus, the AT-SPI bus and
+    # its registry, a client, and keys typed into the X server.
+    dbus-daemon
+    dbus-x11
+    libglib2.0-bin
+    at-spi2-core
+    python3-pyatspi
+    xdotool
 )
