@@ -11,9 +11,9 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QLineEdit>
-#include <QToolBar>
 
 #include <optional>
 
@@ -86,7 +86,8 @@ std::optional<int> shownNumber(const SpinEdit &spin)
 }
 
 // Qt reads a spin box's number from its properties "value", "minimum",
-// "maximum" and "stepSize"; these follow what the take box shows.
+// "maximum" and "stepSize"; these follow what the take box shows, and a
+// number that assistive technology sets there is typed into it.
 class SpinValue : public QObject {
 public:
     explicit SpinValue(SpinEdit &spin) : QObject(&spin), m_spin(spin)
@@ -97,6 +98,19 @@ public:
         follow();
         if (auto *edit = spin.findChild<QLineEdit *>())
             connect(edit, &QLineEdit::textChanged, this, &SpinValue::follow);
+        spin.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_following && event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "value") {
+            const QVariant value = m_spin.property("value");
+            if (value.isValid() && QVariant(shownNumber(m_spin).value_or(0)) != value)
+                m_spin.setText(QString::number(value.toInt()));
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -106,7 +120,9 @@ private:
         const QVariant value = number ? QVariant(*number) : QVariant();
         if (m_spin.property("value") == value)
             return;
+        m_following = true;
         m_spin.setProperty("value", value);
+        m_following = false;
         if (QAccessible::isActive()) {
             QAccessibleValueChangeEvent event(&m_spin, value);
             QAccessible::updateAccessibility(&event);
@@ -114,6 +130,7 @@ private:
     }
 
     SpinEdit &m_spin;
+    bool m_following = false; // the property is being set from the text
 };
 
 // While the restore question lies over the report, the report cannot be

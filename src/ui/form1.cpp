@@ -445,17 +445,15 @@ bool TForm1::pressEnter()
         if (qobject_cast<Memo *>(w))
             return false;
     }
-    // A focused button clicks itself; a radio button is no button here.
-    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+    // A focused button, of the toolbar or a row too, clicks itself; a radio
+    // button is no button here.
+    if (auto *button = qobject_cast<QAbstractButton *>(focus);
+        button != nullptr && qobject_cast<QRadioButton *>(focus) == nullptr) {
         button->click();
         return true;
     }
-    if (auto *button = qobject_cast<QToolButton *>(focus)) {
-        button->click();
-        return true;
-    }
-    if (auto *button = qobject_cast<PanelButton *>(focus)) {
-        button->click();
+    if (auto *row = qobject_cast<PanelButton *>(focus)) {
+        row->click();
         return true;
     }
     // The OK buttons in the order of creation.

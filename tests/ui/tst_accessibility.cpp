@@ -453,6 +453,10 @@ void TestAccessibility::takeBoxReportsWhatItShows()
     QCOMPARE(value->currentValue().toInt(), 1000);
     PlayFixture::type(f.SpinEdit2, QStringLiteral("-"));
     QVERIFY(!value->currentValue().isValid());
+    // A number set from outside is typed into the box.
+    value->setCurrentValue(7.0);
+    QCOMPARE(f.SpinEdit2->text(), QStringLiteral("7"));
+    QCOMPARE(value->currentValue().toInt(), 7);
 }
 
 void TestAccessibility::boardReadsWhatItShows()
