@@ -30,6 +30,7 @@ public:
 
 private:
     QList<Run> m_runs;
+    QRect m_bounds; // of every run
     int m_revision = 0;
 };
 
