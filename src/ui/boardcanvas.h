@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/boardtext.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -65,6 +67,9 @@ public:
     // The surface as drawn, one image pixel per logical pixel.
     QImage snapshot() const;
 
+    // The texts that stand on the surface, for reading it aloud.
+    const BoardText &text() const { return m_text; }
+
     // The height of a line of text.
     static constexpr int kLineHeight = 13;
     // The window's colour, clGreen: the surface starts in it and the brush
@@ -72,6 +77,11 @@ public:
     static inline const QColor kBackground{0, 128, 0};
     // clWindowText, the colour of every text drawn here.
     QColor textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
+
+signals:
+    // What can be read on the surface changed; told once control is back in
+    // the event loop, with every step of the handler done.
+    void textChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -119,4 +129,6 @@ private:
     // their text costs more than a row of chips.
     mutable QHash<QString, int> m_widths;
     QHash<std::pair<QRgb, QString>, QImage> m_cells; // by brush and text
+    BoardText m_text;
+    int m_toldRevision = 0; // of m_text, when textChanged was last emitted
 };
