@@ -23,5 +23,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # Only the fuzz targets are built there; the core's own tests ran above.
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZUFRA_FUZZ=ON -DZUFRA_BUILD_UI=OFF -DZUFRA_BENCH=OFF >/dev/null
-cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_strtoint fuzz_textlist
+cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_strtoint fuzz_textlist fuzz_knowledge
 ctest --test-dir "$here/build-fuzz" --output-on-failure -j "$jobs" -L fuzz

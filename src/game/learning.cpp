@@ -77,6 +77,12 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge)
     knowledge.GameReport.add(ReportLine(state));
 }
 
+void RecordLosingPosition(TGameState &state, Knowledge &knowledge, const KnowledgeOutcome &outcome)
+{
+    if (outcome.complete())
+        RecordLosingPosition(state, knowledge);
+}
+
 void ReadPositionRecord(TGameState &state, const TextLines &positionRecord)
 {
     std::array<std::int32_t, kRecordLines> values = kBuiltinRecordValues;

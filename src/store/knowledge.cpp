@@ -1,5 +1,7 @@
 #include "store/knowledge.h"
 
+#include "game/error.h"
+
 #include <array>
 
 namespace zufra {
@@ -96,24 +98,55 @@ const std::vector<std::string> &BuiltinPositionRecord()
     return InitialPositionRecord();
 }
 
-void LoadKnowledge(Knowledge &knowledge)
+void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
 {
-    for (const auto &file : kFiles)
-        if (FileExists(file.name))
+    outcome = {};
+    for (std::size_t i = 0; i < kFiles.size(); ++i) {
+        const KnowledgeFile &file = kFiles[i];
+        if (!FileExists(file.name)) {
+            outcome.files[i] = FileOutcome::Missing;
+            continue;
+        }
+        try {
             LoadFromFile(file.list(knowledge), file.name);
+        } catch (const Error &) {
+            outcome.files[i] = FileOutcome::Failed;
+            throw;
+        }
+        outcome.files[i] = FileOutcome::Loaded;
+    }
+}
+
+KnowledgeOutcome LoadKnowledge(Knowledge &knowledge)
+{
+    KnowledgeOutcome outcome;
+    LoadKnowledge(knowledge, outcome);
+    return outcome;
+}
+
+void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome)
+{
+    for (std::size_t i = 0; i < kFiles.size(); ++i)
+        if (outcome.maySave(i))
+            SaveToFile(kFiles[i].list(knowledge), kFiles[i].name);
 }
 
 void SaveKnowledge(const Knowledge &knowledge)
 {
+    SaveKnowledge(knowledge, KnowledgeOutcome::allLoaded());
+}
+
+void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
+{
     for (const auto &file : kFiles)
-        SaveToFile(file.list(knowledge), file.name);
+        SaveToFile(StringList(file.initial()), file.name);
+    LoadKnowledge(knowledge, outcome);
 }
 
 void RestoreKnowledge(Knowledge &knowledge)
 {
-    for (const auto &file : kFiles)
-        SaveToFile(StringList(file.initial()), file.name);
-    LoadKnowledge(knowledge);
+    KnowledgeOutcome outcome;
+    RestoreKnowledge(knowledge, outcome);
 }
 
 } // namespace zufra

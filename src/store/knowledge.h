@@ -2,6 +2,8 @@
 
 #include "store/textlist.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,15 +30,54 @@ struct Knowledge {
     TextLines &PositionRecord;
 };
 
-// Reads those of the three files in the current folder that exist, in the
-// order table, report, record; a failure stops at that file.
-void LoadKnowledge(Knowledge &knowledge);
+// What became of one knowledge file when it was loaded.
+enum class FileOutcome {
+    NotReached, // loading never came to it (it stopped earlier, or never ran)
+    Loaded,     // its list holds what the file held
+    Missing,    // there was no file; its list keeps what it held
+    Failed,     // the file exists but could not be read; its list keeps what it held
+};
 
-// Writes the three lists to their files in the same order; a failure stops at
-// that file.
+// What became of the three files, in the order table, report, record. This is
+// the one place that says which lists may be written back: a list whose file
+// was never read must not replace that file. Before any loading nothing may.
+struct KnowledgeOutcome {
+    std::array<FileOutcome, 3> files{FileOutcome::NotReached, FileOutcome::NotReached,
+                                     FileOutcome::NotReached};
+
+    // Its list holds what the file held, or there was no file to lose.
+    bool maySave(std::size_t file) const
+    {
+        return files[file] == FileOutcome::Loaded || files[file] == FileOutcome::Missing;
+    }
+    // Every list may be written back: loading went through.
+    bool complete() const { return maySave(0) && maySave(1) && maySave(2); }
+
+    // As if all three files had been read.
+    static KnowledgeOutcome allLoaded()
+    {
+        return {{FileOutcome::Loaded, FileOutcome::Loaded, FileOutcome::Loaded}};
+    }
+
+    bool operator==(const KnowledgeOutcome &) const = default;
+};
+
+// Reads those of the three files in the current folder that exist, in the
+// order table, report, record, and tells in outcome what became of each. A
+// file that exists but cannot be read stops loading there: it is Failed, those
+// after it NotReached, and the Error is thrown.
+void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
+KnowledgeOutcome LoadKnowledge(Knowledge &knowledge);
+
+// Writes the lists that outcome allows to their files, in the same order; a
+// failure stops at that file. Without an outcome all three are written.
+void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome);
 void SaveKnowledge(const Knowledge &knowledge);
 
 // Writes the initial copies to the three files, then reads the files back.
+// Only the reading back changes outcome, as LoadKnowledge does; a file that
+// cannot be written leaves it as it was.
+void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
 void RestoreKnowledge(Knowledge &knowledge);
 
 } // namespace zufra

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -19,12 +21,6 @@
 namespace zufra {
 
 namespace {
-
-void checkIndex(int index, int count)
-{
-    if (index < 0 || index >= count)
-        throw Error("List index out of bounds (" + std::to_string(index) + ")");
-}
 
 // Closes a descriptor on every way out; release() hands it over.
 class FileDescriptor {
@@ -66,19 +62,37 @@ std::string folderOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Where the bytes must go: a link is written through, like a plain open would.
+std::string baseOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the bytes must go: a link is written through, as a plain open would,
+// also when what it names does not exist yet; the link itself stays.
 std::string resolveTarget(const std::string &name)
 {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char *real = ::realpath(name.c_str(), nullptr)) {
-            std::string resolved = real;
-            ::free(real);
-            return resolved;
-        }
+    constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain
+    std::string path = name;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string linked(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), linked.data(), linked.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= linked.size())
+            return path;
+        linked.resize(static_cast<std::size_t>(length));
+        const auto slash = path.rfind('/');
+        path = linked.starts_with('/') || slash == std::string::npos
+                   ? linked
+                   : path.substr(0, slash + 1) + linked;
     }
-    return name;
+    return path; // a loop of links: the write below fails as a plain open would
 }
+
+constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kTempRandomLength = 8;
 
 // A name beside target that nobody is likely to use: ".<name>.<8 random>".
 class TempNames {
@@ -94,10 +108,9 @@ public:
 
     std::string next()
     {
-        static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
         std::string name = m_prefix + ".";
-        for (int i = 0; i < 8; ++i)
-            name += kDigits[m_random() % (sizeof kDigits - 1)];
+        for (std::size_t i = 0; i < kTempRandomLength; ++i)
+            name += kTempDigits[m_random() % (sizeof kTempDigits - 1)];
         return name;
     }
 
@@ -156,8 +169,59 @@ void syncFolder(const std::string &folder)
     }
 }
 
+// Whether name is one of TempNames' for the file called base.
+bool isTempNameOf(std::string_view name, std::string_view base)
+{
+    if (name.size() != 1 + base.size() + 1 + kTempRandomLength || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[1 + base.size()] != '.')
+        return false;
+    const std::string_view random = name.substr(name.size() - kTempRandomLength);
+    return random.find_first_not_of(kTempDigits) == std::string_view::npos;
+}
+
+// A save killed between naming its temporary file and the rename leaves that
+// file behind; a later save of the same file removes such files, and only
+// regular files of exactly that pattern.
+void removeStaleTemps(const std::string &target)
+{
+    const std::string folder = folderOf(target);
+    const std::string base = baseOf(target);
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTempNameOf(entry->d_name, base))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Writes bytes into the existing target itself: a character device (a link
+// to /dev/null says "keep nothing"), or a regular file the user may write in
+// a folder where no temporary file can be made or the rename is refused. Not
+// atomic, but what a plain write would do.
+bool writeInPlace(const std::string &target, std::string_view bytes, bool device)
+{
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_TRUNC);
+    FileDescriptor fd(::open(target.c_str(), flags));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 ||
+        (device ? !S_ISCHR(st.st_mode) : !S_ISREG(st.st_mode)))
+        return false;
+    bool ok = writeAll(fd.get(), bytes);
+    // A device has nothing to flush to disk, and /dev/null refuses fsync.
+    if (!device)
+        ok = ok && ::fsync(fd.get()) == 0;
+    return ::close(fd.release()) == 0 && ok;
+}
+
 // Writes bytes to target through a temporary file and a rename. Returns false,
-// with the temporary file gone and target untouched, on any failure.
+// with the temporary file gone and target untouched, on any failure, but for
+// the two cases that writeInPlace names.
 bool replaceFile(const std::string &name, std::string_view bytes)
 {
     const std::string target = resolveTarget(name);
@@ -165,8 +229,10 @@ bool replaceFile(const std::string &name, std::string_view bytes)
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed) {
-        // Never replace a folder, a pipe or a device; and a file the user has
-        // made read-only stays as it is, as it would for a plain open.
+        if (S_ISCHR(old.st_mode))
+            return writeInPlace(target, bytes, true);
+        // Never replace a folder, a pipe or a block device; and a file the
+        // user has made read-only stays as it is, as it would for a plain open.
         if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
             return false;
     } else if (errno != ENOENT) {
@@ -181,9 +247,11 @@ bool replaceFile(const std::string &name, std::string_view bytes)
     const bool unnamed = created >= 0;
     if (!unnamed)
         created = createNamedBeside(names, tempName);
+    // Only a folder the user may not write stops both; a plain write would
+    // still reach an existing file there.
+    if (created < 0)
+        return existed && (errno == EACCES || errno == EPERM) && writeInPlace(target, bytes, false);
     FileDescriptor fd(created);
-    if (fd.get() < 0)
-        return false;
 
     bool ok = writeAll(fd.get(), bytes);
     if (ok && existed)
@@ -195,13 +263,20 @@ bool replaceFile(const std::string &name, std::string_view bytes)
             tempName.clear(); // nothing was named, nothing to remove
     }
     ok = ::close(fd.release()) == 0 && ok;
-    ok = ok && ::rename(tempName.c_str(), target.c_str()) == 0;
+    bool renameRefused = false;
+    if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
+        ok = false;
+        renameRefused = errno == EACCES || errno == EPERM;
+    }
     if (!ok) {
         if (!tempName.empty())
             ::unlink(tempName.c_str());
-        return false;
+        // A sticky folder lets the user make files but not replace another
+        // user's; a plain write would still reach that file.
+        return existed && renameRefused && writeInPlace(target, bytes, false);
     }
     syncFolder(folderOf(target));
+    removeStaleTemps(target);
     return true;
 }
 
@@ -291,6 +366,12 @@ StringList::StringList(const std::vector<std::string> &lines)
     assign(lines);
 }
 
+void CheckLineIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 int StringList::count() const
 {
     return static_cast<int>(m_ends.size());
@@ -305,13 +386,13 @@ std::string_view StringList::line(int index) const
 
 std::string StringList::get(int index) const
 {
-    checkIndex(index, count());
+    CheckLineIndex(index, count());
     return std::string(line(index));
 }
 
 void StringList::put(int index, const std::string &line)
 {
-    checkIndex(index, count());
+    CheckLineIndex(index, count());
     const auto i = static_cast<std::size_t>(index);
     const std::size_t start = startOf(i);
     const std::size_t oldSize = m_ends[i] - start;

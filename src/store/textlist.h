@@ -17,7 +17,7 @@ public:
 
     virtual int count() const = 0;
     virtual std::string get(int index) const = 0;
-    virtual void put(int index, const std::string &line) = 0; // 0 <= index < count()
+    virtual void put(int index, const std::string &line) = 0;
     virtual void add(const std::string &line) = 0;
     virtual std::vector<std::string> lines() const = 0;
     virtual void assign(std::vector<std::string> lines) = 0;
@@ -28,6 +28,10 @@ public:
     // The list as its file holds it (see FormatTextList).
     virtual std::string fileBytes() const;
 };
+
+// Every list answers an index outside 0..count-1 the same way: it throws
+// Error("List index out of bounds (<index>)").
+void CheckLineIndex(int index, int count);
 
 // The plain in-memory list: all lines in one buffer, so that a list of any
 // length costs about what its file weighs, and a file is read and written in

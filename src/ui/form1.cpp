@@ -355,13 +355,6 @@ zufra::Knowledge TForm1::knowledge()
     return {*m_losingTable, *m_gameReport, *m_positionRecord};
 }
 
-std::array<std::pair<MemoLines *, const char *>, 3> TForm1::knowledgeFiles() const
-{
-    return {{{m_losingTable.get(), zufra::kLosingTableFile},
-             {m_gameReport.get(), zufra::kGameReportFile},
-             {m_positionRecord.get(), zufra::kPositionRecordFile}}};
-}
-
 void TForm1::FormCreate()
 {
     zufra::SetStartupDefaults(State);
@@ -370,32 +363,17 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
-    m_loaded = true;
     zufra::Knowledge lists = knowledge();
-    guarded([&] { zufra::LoadKnowledge(lists); });
-    // A list without a file keeps its built-in content, which may be written
-    // at close; one whose file exists but could not be read may not, and so
-    // may none after it, which loading never reached.
-    for (const auto &[list, file] : knowledgeFiles()) {
-        if (!zufra::FileExists(file))
-            list->setLoaded();
-    }
+    guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
     // The counters come from the record as it stands, loaded or not.
     guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord); });
 }
 
 bool TForm1::FormClose()
 {
-    if (!m_loaded)
-        return true;
     bool saved = false;
     guarded([&] {
-        // As zufra::SaveKnowledge, in its order, but only the lists that hold
-        // their files' contents: a file that was never read is never replaced.
-        for (const auto &[list, file] : knowledgeFiles()) {
-            if (list->isLoaded())
-                zufra::SaveToFile(*list, file);
-        }
+        zufra::SaveKnowledge(knowledge(), m_knowledgeOutcome);
         saved = true;
     });
     return saved;

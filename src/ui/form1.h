@@ -52,6 +52,7 @@ public:
 
     // The working knowledge lists; the first two live in Memo1 and Memo2.
     zufra::Knowledge knowledge();
+    const zufra::KnowledgeOutcome &knowledgeOutcome() const { return m_knowledgeOutcome; }
 
     // Handlers, named after their control and event.
     void FormCreate();
@@ -168,13 +169,13 @@ private:
     // Enter clicks the focused push button, or else the first OK button that
     // is visible and enabled; a memo keeps it as a line break.
     bool pressEnter();
-    // The working lists with their files, in the order of loading and saving.
-    std::array<std::pair<MemoLines *, const char *>, 3> knowledgeFiles() const;
 
     Dialogs &m_dialogs;
     std::unique_ptr<MemoLines> m_losingTable;    // Memo1
     std::unique_ptr<MemoLines> m_gameReport;     // Memo2
     std::unique_ptr<MemoLines> m_positionRecord; // Memo3
     bool m_shown = false;                        // FormShow runs at the first showing only
-    bool m_loaded = false;                       // lists never loaded are never saved
+    // What became of each file at start-up or at the last restore; until the
+    // window is first shown, nothing was loaded and nothing is saved.
+    zufra::KnowledgeOutcome m_knowledgeOutcome;
 };

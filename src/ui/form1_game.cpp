@@ -170,7 +170,7 @@ void TForm1::ConfirmMove()
         Button3->hide();
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();
-        RecordLosingPosition(State, lists);
+        RecordLosingPosition(State, lists, knowledgeOutcome());
     }
 }
 

@@ -77,7 +77,7 @@ void TForm1::Button5Click()
     // A file that cannot be written or read back ends the handler here, and
     // the question stays for another "ДА" or a "НЕТ".
     zufra::Knowledge lists = knowledge();
-    zufra::RestoreKnowledge(lists);
+    zufra::RestoreKnowledge(lists, m_knowledgeOutcome);
     showQuestion(*this, false);
 }
 

@@ -7,8 +7,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <cassert>
-
 int MemoLines::count() const
 {
     // As Memo::lines: an empty last block is no line of its own.
@@ -18,13 +16,13 @@ int MemoLines::count() const
 
 std::string MemoLines::get(int index) const
 {
-    assert(index >= 0 && index < count());
+    zufra::CheckLineIndex(index, count());
     return m_memo.document()->findBlockByNumber(index).text().toStdString();
 }
 
 void MemoLines::put(int index, const std::string &line)
 {
-    assert(index >= 0 && index < count());
+    zufra::CheckLineIndex(index, count());
     QTextCursor cursor(m_memo.document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -58,5 +56,4 @@ std::vector<std::string> MemoLines::lines() const
 void MemoLines::assign(std::vector<std::string> lines)
 {
     m_memo.setLines(qs(lines));
-    m_loaded = true;
 }

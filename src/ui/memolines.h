@@ -21,13 +21,6 @@ public:
     std::vector<std::string> lines() const override;
     void assign(std::vector<std::string> lines) override;
 
-    // Whether the list holds what its file held, so that writing it back
-    // loses nothing: set by every assign() (the store reads files that way)
-    // and by setLoaded() when there was no file to read.
-    bool isLoaded() const { return m_loaded; }
-    void setLoaded() { m_loaded = true; }
-
 private:
     Memo &m_memo;
-    bool m_loaded = false;
 };

@@ -102,6 +102,8 @@ private slots:
     void recordLosingPosition_data();
     void recordLosingPosition();
     void twiceInOneRunThenRestart();
+    void onlyAfterAWholeLoad_data();
+    void onlyAfterAWholeLoad();
     void shortRecordIsPadded_data();
     void shortRecordIsPadded();
     void readPositionRecord_data();
@@ -234,6 +236,48 @@ void TestLearning::twiceInOneRunThenRestart()
     QCOMPARE(lists.table.get(lists.table.count() - 1),
              std::string("   11                2            4           6"));
     QCOMPARE(lists.record.lines(), (std::vector<std::string>{"11", "2", "4", "6"}));
+}
+
+// A position that passes both tests is recorded only when every list may be
+// written back; where loading stopped, nothing of it is recorded.
+void TestLearning::onlyAfterAWholeLoad_data()
+{
+    QTest::addColumn<QList<FileOutcome>>("files");
+    QTest::addColumn<bool>("records");
+
+    using enum FileOutcome;
+    QTest::newRow("all loaded") << QList<FileOutcome>{Loaded, Loaded, Loaded} << true;
+    QTest::newRow("none there") << QList<FileOutcome>{Missing, Missing, Missing} << true;
+    QTest::newRow("only record there") << QList<FileOutcome>{Missing, Missing, Loaded} << true;
+    QTest::newRow("report failed") << QList<FileOutcome>{Loaded, Failed, NotReached} << false;
+    QTest::newRow("record failed") << QList<FileOutcome>{Loaded, Loaded, Failed} << false;
+    QTest::newRow("table failed") << QList<FileOutcome>{Failed, NotReached, NotReached} << false;
+    QTest::newRow("never loaded") << QList<FileOutcome>{NotReached, NotReached, NotReached}
+                                  << false;
+}
+
+void TestLearning::onlyAfterAWholeLoad()
+{
+    QFETCH(QList<FileOutcome>, files);
+    QFETCH(bool, records);
+    KnowledgeOutcome outcome;
+    for (int i = 0; i < 3; ++i)
+        outcome.files[static_cast<std::size_t>(i)] = files[i];
+
+    TGameState state = stateAfterStartup({0, 6, 6}, {"0", "6", "6"}, {2, 4, 6}, 8);
+    Lists lists;
+    RecordLosingPosition(state, lists.knowledge, outcome);
+    if (records) {
+        QCOMPARE(state.PositionCount, 9);
+        QCOMPARE(lists.record.lines(), (std::vector<std::string>{"9", "0", "6", "6"}));
+        QCOMPARE(lists.table.count(), static_cast<int>(kTableBefore.size()) + 1);
+    } else {
+        QCOMPARE(state.PositionCount, 8);
+        QCOMPARE(state.PositionText, std::string());
+        QCOMPARE(lists.table.lines(), kTableBefore);
+        QCOMPARE(lists.report.lines(), kReportBefore);
+        QCOMPARE(lists.record.lines(), kRecordBefore);
+    }
 }
 
 void TestLearning::shortRecordIsPadded_data()

@@ -3,19 +3,26 @@
 // take, and writes back exactly what it loaded, losing no line of it.
 #include "scripteddialogs.h"
 
+#include "game/gamestate.h"
+#include "game/turncycle.h"
 #include "store/cp1251.h"
 #include "store/knowledge.h"
 #include "store/textlist.h"
 #include "ui/form1.h"
+#include "ui/spinedit.h"
 #include "ui/spravka.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +112,25 @@ QStringList listOf(TForm1 &form, const QString &file)
     return toList(lists.PositionRecord.lines());
 }
 
+// Clicks and typing as a person does them, on the window's named controls.
+void click(TForm1 &form, const char *name)
+{
+    auto *widget = form.findChild<QWidget *>(QString::fromLatin1(name));
+    QVERIFY2(widget != nullptr, name);
+    if (qobject_cast<QRadioButton *>(widget) != nullptr)
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+    else
+        QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widget, Qt::Key_Delete);
+    QTest::keyClicks(widget, text);
+}
+
 } // namespace
 
 class TestDamagedFiles : public QObject {
@@ -116,6 +142,7 @@ private slots:
 
     void startAndCloseWithDamagedFile_data();
     void startAndCloseWithDamagedFile();
+    void stoppedLoadLearnsNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -243,6 +270,75 @@ void TestDamagedFiles::startAndCloseWithDamagedFile()
         if (known.name != file)
             QCOMPARE(readFile(known.name), asFile(known.seeded));
     }
+}
+
+// Loading stops at an unreadable report, so the record is never read and the
+// counters come from the built-in one (8; 2, 4, 6). A game the computer began
+// from 0, 6, 6 and lost would be numbered 9 a second time in a table that
+// already goes to 10: nothing is recorded, and close writes the table alone.
+void TestDamagedFiles::stoppedLoadLearnsNothing()
+{
+    QStringList table = toList(zufra::InitialLosingTable());
+    table << "   9                0            6           6"
+          << "   10                0            6           6";
+    const QByteArray tableBytes = asFile(table);
+    const QByteArray recordBytes = "10\r\n0\r\n6\r\n6\r\n";
+    QVERIFY(writeFile(zufra::kLosingTableFile, tableBytes));
+    // Unreadable for root as well: it opens, but reading it fails.
+    QCOMPARE(::symlink("/proc/self/mem", zufra::kGameReportFile), 0);
+    QVERIFY(writeFile(zufra::kPositionRecordFile, recordBytes));
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(dialogs.takeShown(),
+             QStringList{"failure: Cannot open file " + QString(zufra::kGameReportFile)});
+    QCOMPARE(form.State.PositionCount, 8);
+    const QStringList report = listOf(form, zufra::kGameReportFile);
+
+    // Counts 0, 6, 6 accepted; against the computer, the computer first.
+    click(form, "ToolButton4");
+    type(form.Editncol1, "0");
+    type(form.Editncol2, "6");
+    type(form.Editncol3, "6");
+    click(form, "Button1");
+    click(form, "ToolButton3");
+    click(form, "RadioButton2");
+    click(form, "RadioButton4");
+    click(form, "BitBtn1");
+    click(form, "Button2");
+    click(form, "ToolButton1");
+    QVERIFY(form.State.ComputerMovedFirst);
+    for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(form.State.Rows); ++guard) {
+        if (form.State.Turn == zufra::TTurn::turnComputer) {
+            click(form, "Button3");
+            continue;
+        }
+        // The human's winning reply: take the rows' exclusive-or to zero.
+        const zufra::RowCounts &rows = form.State.Rows;
+        const int sum = rows[1] ^ rows[2] ^ rows[3];
+        int row = 1;
+        while ((rows[row] ^ sum) >= rows[row])
+            ++row;
+        click(form, row == 1 ? "P1" : row == 2 ? "P2" : "P3");
+        type(form.SpinEdit2, QString::number(rows[row] - (rows[row] ^ sum)));
+        click(form, "BitBtn2");
+        click(form, "Button3");
+    }
+    QVERIFY(zufra::AllRowsEmpty(form.State.Rows));
+    QCOMPARE(form.State.Turn, zufra::TTurn::turnComputer); // the human took the last chip
+
+    QCOMPARE(form.State.PositionCount, 8);
+    QCOMPARE(listOf(form, zufra::kLosingTableFile), table);
+    QCOMPARE(listOf(form, zufra::kGameReportFile), report);
+    QCOMPARE(listOf(form, zufra::kPositionRecordFile), toList(zufra::BuiltinPositionRecord()));
+
+    QVERIFY(form.close());
+    QCOMPARE(dialogs.takeShown(), QStringList{});
+    QCOMPARE(readFile(zufra::kLosingTableFile), tableBytes);
+    QVERIFY(QFileInfo(zufra::kGameReportFile).isSymLink());
+    QCOMPARE(readFile(zufra::kPositionRecordFile), recordBytes);
 }
 
 QTEST_MAIN(TestDamagedFiles)

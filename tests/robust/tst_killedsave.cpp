@@ -4,6 +4,7 @@
 #include "savecontents.h"
 
 #include "store/knowledge.h"
+#include "store/textlist.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,6 +160,29 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     // The kills did fall inside saves and after whole ones.
     QVERIFY(cutBetweenFiles > 0);
     QVERIFY(afterWholeSaves > 0);
+
+    // One ordinary save takes away what the kills left, and only that: names
+    // that merely look like a temporary file's stay.
+    const QStringList lookAlikes{".pdsk.txt.ABCDEFGH", ".pdsk.txt.abcdefg", ".pdsk.txt.backup"};
+    for (const QString &name : lookAlikes) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    zufra::StringList lists[robust::kFileCount];
+    for (int file = 0; file < robust::kFileCount; ++file)
+        lists[file].assign(robust::savedLines(file, 0));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    zufra::SaveKnowledge({lists[0], lists[1], lists[2]});
+    QDir::setCurrent(previous);
+    QStringList expected = lookAlikes;
+    for (const char *name : kFiles)
+        expected << name;
+    expected.sort();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             expected);
+    for (int file = 0; file < robust::kFileCount; ++file)
+        QCOMPARE(readFile(folder.filePath(kFiles[file])), versions[file][0]);
 }
 
 QTEST_GUILESS_MAIN(TestKilledSave)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <QMap>
+
 #include <functional>
 #include <unistd.h>
 
@@ -63,6 +65,9 @@ private slots:
     void restoreWritesAndReadsBack();
     void restoreStopsAtFailingFile_data();
     void restoreStopsAtFailingFile();
+    void outcomeOfEachFile_data();
+    void outcomeOfEachFile();
+    void restoreRenewsOutcome();
 
 private:
     storetest::WorkingFolder m_folder;
@@ -243,6 +248,98 @@ void TestKnowledge::restoreStopsAtFailingFile()
             QVERIFY(!QFileInfo::exists(kFileNames[i]));
     }
     QCOMPARE(folderEntries().size(), failing + 1);
+}
+
+// What each file became at load, and so which files the next save may
+// replace: a file loading never read is never written, whatever its list holds.
+void TestKnowledge::outcomeOfEachFile_data()
+{
+    QTest::addColumn<QStringList>(
+        "standing"); // per file: "file", "missing", "folder", "unreadable"
+    QTest::addColumn<QList<FileOutcome>>("outcome");
+
+    using enum FileOutcome;
+    QTest::newRow("all read") << QStringList{"file", "file", "file"}
+                              << QList<FileOutcome>{Loaded, Loaded, Loaded};
+    QTest::newRow("none there") << QStringList{"missing", "missing", "folder"}
+                                << QList<FileOutcome>{Missing, Missing, Missing};
+    QTest::newRow("table unreadable") << QStringList{"unreadable", "file", "file"}
+                                      << QList<FileOutcome>{Failed, NotReached, NotReached};
+    QTest::newRow("report unreadable") << QStringList{"file", "unreadable", "file"}
+                                       << QList<FileOutcome>{Loaded, Failed, NotReached};
+    QTest::newRow("record unreadable") << QStringList{"missing", "file", "unreadable"}
+                                       << QList<FileOutcome>{Missing, Loaded, Failed};
+}
+
+void TestKnowledge::outcomeOfEachFile()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(QList<FileOutcome>, outcome);
+    QMap<QString, QByteArray> before;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = kFileNames[i].toLocal8Bit();
+        if (standing[i] == "file")
+            QVERIFY(writeBytes(kFileNames[i], "from file\r\n"));
+        else if (standing[i] == "folder")
+            QVERIFY(QDir().mkdir(kFileNames[i]));
+        else if (standing[i] == "unreadable")
+            QCOMPARE(::symlink("/proc/self/mem", name.constData()), 0);
+    }
+
+    Lists lists;
+    KnowledgeOutcome told;
+    const QString error = errorOf([&] { LoadKnowledge(lists.knowledge, told); });
+    const bool stopped = outcome.contains(FileOutcome::Failed);
+    QCOMPARE(error.isEmpty(), !stopped);
+    QCOMPARE(QList<FileOutcome>(told.files.begin(), told.files.end()), outcome);
+    QCOMPARE(told.complete(), !stopped);
+
+    // The save writes what may be written, over files read and missing ones;
+    // a folder in the way is the one failure left.
+    if (standing.contains("folder"))
+        QVERIFY(QDir().rmdir(kFileNames[2]));
+    for (const QString &name : kFileNames)
+        before[name] = QFileInfo(name).isSymLink() ? QByteArray("<link>") : readBytes(name);
+    for (auto &list : {&lists.table, &lists.report, &lists.record})
+        list->add("learned");
+    SaveKnowledge(lists.knowledge, told);
+    for (int i = 0; i < 3; ++i) {
+        const bool written =
+            outcome[i] == FileOutcome::Loaded || outcome[i] == FileOutcome::Missing;
+        QCOMPARE(told.maySave(static_cast<std::size_t>(i)), written);
+        if (written)
+            QVERIFY(readBytes(kFileNames[i]).endsWith("learned\r\n"));
+        else if (outcome[i] == FileOutcome::Failed)
+            QVERIFY(QFileInfo(kFileNames[i]).isSymLink());
+        else
+            QCOMPARE(readBytes(kFileNames[i]), before[kFileNames[i]]);
+    }
+}
+
+// Before any load nothing may be saved; a restore that reads the files back
+// makes every list savable, one stopped at a write leaves the outcome alone.
+void TestKnowledge::restoreRenewsOutcome()
+{
+    KnowledgeOutcome told;
+    QVERIFY(!told.complete());
+    Lists lists;
+    SaveKnowledge(lists.knowledge, told);
+    QCOMPARE(folderEntries(), QStringList{});
+
+    QCOMPARE(::symlink("/proc/self/mem", "othcet.txt"), 0);
+    QCOMPARE(errorOf([&] { LoadKnowledge(lists.knowledge, told); }),
+             QString("Cannot open file othcet.txt"));
+    const KnowledgeOutcome stopped = told;
+    QVERIFY(QFile::remove("othcet.txt"));
+    QVERIFY(QDir().mkdir("pozicia.txt"));
+    QCOMPARE(errorOf([&] { RestoreKnowledge(lists.knowledge, told); }),
+             QString("Cannot create file pozicia.txt"));
+    QVERIFY(told == stopped);
+
+    QVERIFY(QDir().rmdir("pozicia.txt"));
+    RestoreKnowledge(lists.knowledge, told);
+    QVERIFY(told == KnowledgeOutcome::allLoaded());
+    QCOMPARE(lists.all(), initialLists());
 }
 
 QTEST_APPLESS_MAIN(TestKnowledge)

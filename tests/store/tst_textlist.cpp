@@ -8,8 +8,12 @@
 
 #include <csignal>
 #include <functional>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zufra;
@@ -54,6 +58,45 @@ void makeObstacle(Obstacle obstacle, const QString &name)
     }
 }
 
+// Runs action as the unprivileged user nobody: in a child process when this
+// one is root, else right here. The answer is action's, or nullopt where no
+// such user can be had (a container without it, say).
+std::optional<bool> asNobody(const std::function<bool()> &action)
+{
+    if (::geteuid() != 0)
+        return action();
+    const passwd *nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
+            ::geteuid() == 0)
+            ::_exit(77);
+        bool ok = false;
+        try {
+            ok = action();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+ino_t inodeOf(const QString &name)
+{
+    struct stat st {};
+    ::stat(name.toLocal8Bit().constData(), &st);
+    return st.st_ino;
+}
+
 mode_t modeOf(const QString &name)
 {
     struct stat st {};
@@ -89,6 +132,11 @@ private slots:
     void saveFailure();
     void saveFailsMidway();
     void saveRefusesReadOnlyFile();
+    void saveAsUser_data();
+    void saveAsUser();
+    void saveThroughLink_data();
+    void saveThroughLink();
+    void saveRemovesStaleTemps();
 
 private:
     storetest::WorkingFolder m_folder;
@@ -335,6 +383,133 @@ void TestTextList::saveRefusesReadOnlyFile()
              QString("Cannot create file pdsk.txt"));
     QCOMPARE(readBytes("pdsk.txt"), QByteArray("old\r\n"));
     QCOMPARE(folderEntries(), QStringList{"pdsk.txt"});
+}
+
+// A user who may write the file but not its folder: no temporary file can be
+// made beside it, so the file itself is written, as a plain write would. Where
+// the folder allows, the file is still replaced whole by a rename (a new
+// inode). Run as nobody, since root may write anything.
+void TestTextList::saveAsUser_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode"); // -1: no file yet
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("shared file in a closed folder") << 0555 << 0666 << true << true;
+    QTest::newRow("read-only file in a closed folder") << 0555 << 0444 << false << false;
+    QTest::newRow("no file in a closed folder") << 0555 << -1 << false << false;
+    QTest::newRow("read-only file in an open folder") << 0777 << 0444 << false << false;
+    QTest::newRow("shared file in an open folder") << 0777 << 0666 << true << false;
+    QTest::newRow("no file in an open folder") << 0777 << -1 << true << false;
+    // Others' files in a sticky folder cannot be renamed over, only written.
+    QTest::newRow("shared file in a sticky folder") << 01777 << 0666 << true << true;
+    QTest::newRow("read-only file in a sticky folder") << 01777 << 0444 << false << false;
+}
+
+void TestTextList::saveAsUser()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, saved);
+    QFETCH(bool, inPlace);
+
+    // The test's own folder must let nobody through to the shared one.
+    QCOMPARE(::chmod(".", 0755), 0);
+    QVERIFY(QDir().mkdir("shared"));
+    const QString name = "shared/pdsk.txt";
+    const QByteArray old = "old table\r\n";
+    if (fileMode >= 0) {
+        QVERIFY(writeBytes(name, old));
+        QCOMPARE(::chmod(name.toLocal8Bit().constData(), static_cast<mode_t>(fileMode)), 0);
+    }
+    QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
+    const ino_t before = inodeOf(name);
+
+    const std::optional<bool> answer = asNobody([&] {
+        return errorOf([&] {
+                   SaveToFile(StringList({"new", "rows"}), name.toStdString());
+               })
+            .isEmpty();
+    });
+    ::chmod("shared", 0755);
+    if (!answer)
+        QSKIP("no unprivileged user to run the save as");
+    QCOMPARE(*answer, saved);
+    QCOMPARE(readBytes(name), saved          ? QByteArray("new\r\nrows\r\n")
+                              : fileMode < 0 ? readBytes(name)
+                                             : old);
+    QCOMPARE(QFileInfo::exists(name), saved || fileMode >= 0);
+    if (saved && fileMode >= 0)
+        QCOMPARE(inodeOf(name) == before, inPlace);
+    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QFileInfo::exists(name) ? QStringList{"pdsk.txt"} : QStringList{});
+}
+
+// Links are written through as a plain open would: one that names a missing
+// file makes that file and stays a link; one to a character device writes
+// into it.
+void TestTextList::saveThroughLink_data()
+{
+    QTest::addColumn<QStringList>("links"); // name, target; then the next pair
+    QTest::addColumn<QString>("written");   // the file that gets the bytes; empty for a device
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("dangling link") << QStringList{"pdsk.txt", "table.txt"} << "table.txt"
+                                   << QStringList{"pdsk.txt", "table.txt"};
+    QTest::newRow("dangling link into a folder")
+        << QStringList{"pdsk.txt", "sub/table.txt"} << "sub/table.txt"
+        << QStringList{"pdsk.txt", "sub"};
+    QTest::newRow("chain of links ending nowhere")
+        << QStringList{"pdsk.txt", "middle.txt", "middle.txt", "table.txt"} << "table.txt"
+        << QStringList{"middle.txt", "pdsk.txt", "table.txt"};
+    QTest::newRow("link to /dev/null")
+        << QStringList{"pdsk.txt", "/dev/null"} << QString() << QStringList{"pdsk.txt"};
+}
+
+void TestTextList::saveThroughLink()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, written);
+    QFETCH(QStringList, entries);
+    QVERIFY(QDir().mkdir("sub"));
+    if (!entries.contains("sub"))
+        QVERIFY(QDir().rmdir("sub"));
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
+        QCOMPARE(
+            ::symlink(links[i + 1].toLocal8Bit().constData(), links[i].toLocal8Bit().constData()),
+            0);
+
+    // Twice: the second save finds what the first one made.
+    for (const char *line : {"first", "second"}) {
+        QCOMPARE(errorOf([&] { SaveToFile(StringList({line}), "pdsk.txt"); }), QString());
+        QVERIFY(QFileInfo("pdsk.txt").isSymLink());
+        if (!written.isEmpty())
+            QCOMPARE(readBytes(written), QByteArray(line) + "\r\n");
+        QCOMPARE(folderEntries(), entries);
+    }
+}
+
+// Temporary files of a save killed before its rename go with the next whole
+// save of that file; names that only look alike, and other files' ones, stay.
+void TestTextList::saveRemovesStaleTemps()
+{
+    const QStringList stale{".pdsk.txt.abcdefgh", ".pdsk.txt.0123456z"};
+    const QStringList kept{".pdsk.txt.ABCDEFGH",  ".pdsk.txt.abcdefg",    ".pdsk.txt.abcdefghi",
+                           ".pdsk.txt.abc-efgh",  ".othcet.txt.abcdefgh", "pdsk.txt.abcdefgh",
+                           "..pdsk.txt.abcdefgh", ".pdsk.txtxabcdefgh"};
+    for (const QString &name : stale + kept)
+        QVERIFY(writeBytes(name, "cut\r\n"));
+    // Only files are removed: a folder or a link of the pattern stays.
+    QVERIFY(QDir().mkdir(".pdsk.txt.folder00"));
+    QCOMPARE(::symlink("pdsk.txt", ".pdsk.txt.link0000"), 0);
+
+    SaveToFile(StringList({"new"}), "pdsk.txt");
+    QCOMPARE(readBytes("pdsk.txt"), QByteArray("new\r\n"));
+    QStringList expected =
+        kept + QStringList{"pdsk.txt", ".pdsk.txt.folder00", ".pdsk.txt.link0000"};
+    expected.sort();
+    QCOMPARE(folderEntries(), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTextList)

@@ -1,4 +1,5 @@
 // A knowledge list kept in a memo: the memo's lines and the list's are one.
+#include "game/error.h"
 #include "store/cp1251.h"
 #include "ui/memo.h"
 #include "ui/memolines.h"
@@ -22,7 +23,8 @@ private slots:
     void putReplacesOneLine();
     void userEditsAreTheList();
     void shiftEnterStartsALine();
-    void loadedOnceAssigned();
+    void badIndexAsStringList_data();
+    void badIndexAsStringList();
 };
 
 void TestMemoLines::roundTrip_data()
@@ -139,15 +141,43 @@ void TestMemoLines::shiftEnterStartsALine()
     QCOMPARE(list.lines(), (Lines{"a", "b"}));
 }
 
-void TestMemoLines::loadedOnceAssigned()
+// A memo's list and the plain list refuse a bad index alike, with the
+// platform's message, and leave their lines as they were.
+void TestMemoLines::badIndexAsStringList_data()
 {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("put");
+    QTest::newRow("get -1") << -1 << false;
+    QTest::newRow("get count") << 2 << false;
+    QTest::newRow("put -1") << -1 << true;
+    QTest::newRow("put count") << 2 << true;
+    QTest::newRow("put far beyond") << 1000 << true;
+}
+
+void TestMemoLines::badIndexAsStringList()
+{
+    QFETCH(int, index);
+    QFETCH(bool, put);
+    const auto errorOf = [&](zufra::TextLines &list) {
+        try {
+            if (put)
+                list.put(index, "x");
+            else
+                list.get(index);
+        } catch (const zufra::Error &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+
     Memo memo;
-    MemoLines list(memo);
-    QVERIFY(!list.isLoaded());
-    list.add("learned");
-    QVERIFY(!list.isLoaded());
-    list.assign({"from a file"});
-    QVERIFY(list.isLoaded());
+    MemoLines memoList(memo);
+    memoList.assign({"8", "2"});
+    zufra::StringList plain({"8", "2"});
+    const QString expected = QStringLiteral("List index out of bounds (%1)").arg(index);
+    QCOMPARE(errorOf(memoList), expected);
+    QCOMPARE(errorOf(plain), expected);
+    QCOMPARE(memoList.lines(), (Lines{"8", "2"}));
 }
 
 QTEST_MAIN(TestMemoLines)
