@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -325,6 +326,18 @@ void StringList::Bytes::reserve(std::size_t capacity)
         throw std::bad_alloc();
     m_data = static_cast<char *>(grown);
     m_capacity = capacity;
+#ifdef MADV_HUGEPAGE
+    // A large list is written once from end to end: in large pages the
+    // system fills it with a few faults instead of one every 4 KiB.
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (capacity >= 2 * kLargePage) {
+        const auto start =
+            (reinterpret_cast<std::uintptr_t>(m_data) + kLargePage - 1) & ~(kLargePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(m_data) + capacity) & ~(kLargePage - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void StringList::Bytes::append(std::string_view bytes)
