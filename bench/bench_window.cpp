@@ -225,11 +225,37 @@ void HintPanelOpen(benchmark::State &state)
         state.SkipWithError("Memo1 was not painted at every opening");
 }
 
+// A window of its own, built and shown as at start-up in the bench's folder,
+// so that it loads whatever knowledge files lie there.
+class FreshWindow {
+public:
+    FreshWindow()
+    {
+        m_obigr.setAttribute(Qt::WA_QuitOnClose, false);
+        form.setHelpWindow(&m_obigr);
+        form.show();
+        for (int i = 0; i < 5; ++i)
+            settle();
+    }
+
+private:
+    SilentDialogs m_dialogs;
+
+public:
+    TForm1 form{m_dialogs};
+
+private:
+    Tobigr m_obigr;
+};
+
+// As FormShow loads them: into the lists of a window whose hint panel was
+// never shown.
 void LoadKnowledge(benchmark::State &state)
 {
     Bench &b = bench();
     b.writeKnowledgeFiles();
-    zufra::Knowledge lists = b.form.knowledge();
+    FreshWindow window;
+    zufra::Knowledge lists = window.form.knowledge();
     for (auto _ : state)
         zufra::LoadKnowledge(lists);
     if (lists.LosingTable.count() != kLines || lists.GameReport.count() != kLines)
@@ -279,29 +305,6 @@ void RawWrite(benchmark::State &state, bool sync)
         state.iterations() *
         std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
 }
-
-// A window of its own, built and shown as at start-up in the bench's folder,
-// so that it loads whatever knowledge files lie there.
-class FreshWindow {
-public:
-    FreshWindow()
-    {
-        m_obigr.setAttribute(Qt::WA_QuitOnClose, false);
-        form.setHelpWindow(&m_obigr);
-        form.show();
-        for (int i = 0; i < 5; ++i)
-            settle();
-    }
-
-private:
-    SilentDialogs m_dialogs;
-
-public:
-    TForm1 form{m_dialogs};
-
-private:
-    Tobigr m_obigr;
-};
 
 // The hint panel's first showing after a start-up with files of the given
 // length: the two memos take in their lists and are painted.

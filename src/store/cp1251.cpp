@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -190,12 +191,25 @@ std::size_t Utf8Size(std::string_view bytes)
     std::size_t size = bytes.size();
     const char *p = bytes.data();
     const char *end = p + bytes.size();
-    while (p < end) {
-        if (end - p >= 32 && asciiBlock(p)) {
-            p += 32;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t high = word & kHighBits;
+        if (high == 0)
             continue;
+        // Every high byte takes one byte more; those below 0xC0 (bit 6
+        // clear) may take two, and are looked up.
+        size += static_cast<std::size_t>(std::popcount(high));
+        std::uint64_t low = high & ~(word << 1);
+        while (low) {
+            const int bit = std::countr_zero(low);
+            const auto byte = static_cast<unsigned char>(p[bit / 8]);
+            size += kHighUtf8[byte - 0x80].size - 2;
+            low &= low - 1;
         }
-        const auto byte = static_cast<unsigned char>(*p++);
+    }
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
         if (byte >= 0x80)
             size += kHighUtf8[byte - 0x80].size - 1;
     }
@@ -207,7 +221,10 @@ char *WriteUtf8(char *out, std::string_view bytes)
     const char *p = bytes.data();
     const char *end = p + bytes.size();
     while (p < end) {
-        if (end - p >= 8 && asciiWord(p)) {
+        // Eight bytes of ASCII go over whole; eight with a high byte among
+        // them, and the last few, one by one.
+        const char *wordEnd = end - p >= 8 ? p + 8 : end;
+        if (wordEnd - p == 8 && asciiWord(p)) {
             // Through a word: the text may be written over its own bytes.
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
@@ -216,10 +233,12 @@ char *WriteUtf8(char *out, std::string_view bytes)
             out += 8;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(*p++);
-        if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-        } else {
+        for (; p < wordEnd; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            if (byte < 0x80) {
+                *out++ = static_cast<char>(byte);
+                continue;
+            }
             const Utf8Form &form = kHighUtf8[byte - 0x80];
             out[0] = form.bytes[0];
             out[1] = form.bytes[1];
@@ -248,6 +267,17 @@ char *WriteCp1251(char *out, std::string_view text)
             *out++ = static_cast<char>(lead);
             ++pos;
             continue;
+        }
+        // The Russian letters А..я, the bulk of the text beyond ASCII.
+        if (pos + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[pos + 1]);
+            if ((lead == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+                (lead == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+                *out++ =
+                    static_cast<char>(lead == 0xD0 ? 0xC0 + (next - 0x90) : 0xF0 + (next - 0x80));
+                pos += 2;
+                continue;
+            }
         }
         const char32_t cp = decodeUtf8(text, pos);
         *out++ = cp == kInvalid ? '?' : encodeCp1251(cp);
