@@ -4,6 +4,7 @@
 #include "game/learning.h"
 #include "store/textlist.h"
 #include "ui/boardcanvas.h"
+#include "ui/desktopfont.h"
 #include "ui/dialogs.h"
 #include "ui/formlayout.h"
 #include "ui/images.h"
@@ -195,6 +196,7 @@ constexpr HandlerBinding kHandlers[] = {
 TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
     installFontSubstitutes();
+    nameDesktopFace();
     buildControls();
     // The lists stay in the core until the hint panel first shows them.
     m_losingTable =
