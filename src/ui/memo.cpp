@@ -74,6 +74,10 @@ void Memo::setLines(const QStringList &lines)
 void Memo::setPendingLines(PendingLines *source)
 {
     m_pending = source;
+    if (!source && m_fontPending) {
+        m_fontPending = false;
+        document()->setDefaultFont(font());
+    }
     if (m_constantLines && source != m_constantLines.get())
         m_constantLines.reset();
 }
@@ -99,6 +103,19 @@ void Memo::showEvent(QShowEvent *event)
     // Before the first paint, so that the lines are there to be seen.
     takePendingLines();
     QPlainTextEdit::showEvent(event);
+}
+
+void Memo::changeEvent(QEvent *event)
+{
+    const bool fontChange =
+        event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
+    if (fontChange && m_pending) {
+        // Past QPlainTextEdit, whose only part in it is the document's font.
+        m_fontPending = true;
+        QAbstractScrollArea::changeEvent(event);
+        return;
+    }
+    QPlainTextEdit::changeEvent(event);
 }
 
 void Memo::keyPressEvent(QKeyEvent *event)

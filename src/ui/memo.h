@@ -50,8 +50,12 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     PendingLines *m_pending = nullptr;
+    // A font change while the lines were pending: the empty document would
+    // lay out its one empty line in it, opening a face nobody sees yet.
+    bool m_fontPending = false;
     std::unique_ptr<PendingLines> m_constantLines; // when m_pending is constant
 };

@@ -14,6 +14,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,11 +82,20 @@ constexpr QSize kOuterSize{328, 519};
 constexpr QRect kRulesRect{0, 0, 313, 481};
 constexpr QRect kAboutRect{0, 8, 313, 177};
 
-QStringList toLines(const char *const *first, const char *const *last)
+template <std::size_t N> std::vector<std::string> toLines(const char *const (&texts)[N])
 {
-    QStringList lines;
-    for (; first != last; ++first)
-        lines.append(QString::fromUtf8(*first));
+    return {std::begin(texts), std::end(texts)};
+}
+
+const std::vector<std::string> &rulesLines()
+{
+    static const std::vector<std::string> lines = toLines(kRules);
+    return lines;
+}
+
+const std::vector<std::string> &aboutLines()
+{
+    static const std::vector<std::string> lines = toLines(kAbout);
     return lines;
 }
 
@@ -111,7 +122,9 @@ QIcon helpIcon()
     return QIcon(pixmap);
 }
 
-Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect, const QStringList &lines)
+// The lines go into the memo's document when it is first shown.
+Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect,
+               const std::vector<std::string> &(*lines)())
 {
     auto *memo = new Memo(parent);
     memo->setObjectName(QString::fromLatin1(name));
@@ -119,7 +132,7 @@ Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect, const QStri
     // A narrow inner margin, as the text was laid out for: the longest rule
     // lines then fit the width without wrapping.
     memo->document()->setDocumentMargin(2);
-    memo->setLines(lines);
+    memo->setConstantLines(lines);
     return memo;
 }
 
@@ -137,13 +150,12 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setAutoFillBackground(true);
 
     // Created after the rules, the information lies above them.
-    Memo1 = makeMemo(this, "Memo1", kRulesRect, toLines(std::begin(kRules), std::end(kRules)));
-    Memo2 = makeMemo(this, "Memo2", kAboutRect, toLines(std::begin(kAbout), std::end(kAbout)));
+    Memo1 = makeMemo(this, "Memo1", kRulesRect, &rulesLines);
+    Memo2 = makeMemo(this, "Memo2", kAboutRect, &aboutLines);
 
-    // The font comes after the text: a memo lays out its first line whenever
-    // its text or font changes while it holds a single line, and here that
-    // would open a face that nobody sees before the window is first shown.
-    // Once the memos hold their lines, the change only drops their layout.
+    // The font comes after the memos: one built in it would lay out its empty
+    // line at once, opening a face that nobody sees before the window is
+    // first shown. Memos that wait for their lines take the font with them.
     installFontSubstitutes();
     QFont font(controlFontFamily());
     font.setPixelSize(11);

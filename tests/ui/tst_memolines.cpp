@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ private slots:
     void badIndexAsStringList();
     void heldHereUntilShown();
     void replacedBeforeShown();
+    void fontGivenWhileHeldHere_data();
+    void fontGivenWhileHeldHere();
     void fileBytesReadOnceFromTheMemo_data();
     void fileBytesReadOnceFromTheMemo();
 };
@@ -221,6 +224,52 @@ void TestMemoLines::replacedBeforeShown()
     QCOMPARE(list.lines(), Lines{"typed"});
     memo.show();
     QCOMPARE(memo.lines(), QStringList{"typed"});
+}
+
+// A font given to a memo, or to its parent, while its lines wait is the font
+// its document lays them out in, however they come to be the memo's.
+void TestMemoLines::fontGivenWhileHeldHere_data()
+{
+    QTest::addColumn<bool>("toParent");
+    QTest::addColumn<QString>("end"); // how the lines stop waiting
+
+    for (const bool toParent : {false, true}) {
+        for (const char *end : {"shown", "given other lines", "list gone"})
+            QTest::addRow("%s, %s", toParent ? "parent's font" : "own font", end)
+                << toParent << QString::fromLatin1(end);
+    }
+}
+
+void TestMemoLines::fontGivenWhileHeldHere()
+{
+    QFETCH(bool, toParent);
+    QFETCH(QString, end);
+
+    QWidget parent;
+    auto *memo = new Memo(&parent);
+    auto list = std::make_unique<MemoLines>(*memo, zufra::StringList(Lines{"8", "2"}));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(17);
+    font.setItalic(true);
+    (toParent ? static_cast<QWidget *>(&parent) : memo)->setFont(font);
+    QCOMPARE(memo->font(), font);
+
+    if (end == QLatin1String("shown")) {
+        parent.show();
+        QCOMPARE(memo->lines(), (QStringList{"8", "2"}));
+    } else if (end == QLatin1String("given other lines")) {
+        memo->setLines({QStringLiteral("typed")});
+    } else {
+        list.reset();
+        memo->setPlainText(QStringLiteral("later"));
+    }
+    QVERIFY(!memo->hasPendingLines());
+    QCOMPARE(memo->document()->defaultFont(), memo->font());
+
+    // And a later change reaches the document as it always did.
+    font.setPixelSize(9);
+    memo->setFont(font);
+    QCOMPARE(memo->document()->defaultFont(), font);
 }
 
 // Read back from the memo's text in one pass, a list's file holds what its
