@@ -1,6 +1,6 @@
 #include "store/knowledge.h"
 
-#include "game/error.h"
+#include "core/error.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "ui/form1.h"
 
-#include "game/conversions.h"
+#include "core/conversions.h"
 #include "ui/boardcanvas.h"
 #include "ui/widgets.h"
 

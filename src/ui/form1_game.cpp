@@ -4,7 +4,7 @@
 
 #include "ui/form1.h"
 
-#include "game/conversions.h"
+#include "core/conversions.h"
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"

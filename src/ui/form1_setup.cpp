@@ -3,8 +3,8 @@
 
 #include "ui/form1.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 #include "game/turncycle.h"
 #include "ui/dialogs.h"
 #include "ui/qtext.h"
