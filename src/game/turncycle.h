@@ -20,31 +20,6 @@
 //      passes the turn back or ends the game with the computer's win.
 namespace zufra {
 
-// Places on the board, in pixels of the drawing surface. A rectangle excludes
-// its right column and bottom row.
-struct BoardPoint {
-    int x;
-    int y;
-};
-
-struct BoardRect {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-namespace board {
-inline constexpr BoardPoint kPromptAt{50, 152};
-inline constexpr BoardRect kPromptClearAtMove{50, 152, 300, 176};
-inline constexpr BoardRect kPromptClearAtEnd{50, 152, 250, 176}; // after a win or an empty start
-inline constexpr BoardPoint kResultAt{150, 128};
-inline constexpr BoardRect kResultClear{150, 128, 350, 152};
-inline constexpr BoardPoint kRequestAt{130, 128};
-inline constexpr BoardPoint kRowMessageAt{50, 176};
-inline constexpr BoardRect kRowMessageClear{50, 176, 300, 200};
-} // namespace board
-
 inline constexpr const char *kRequestCounts = " ВВЕДИТЕ КОЛИЧЕСТВО ФИШЕК";
 
 // The name field of the game record that a prompt starts with.

@@ -8,6 +8,7 @@
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardgeometry.h"
 #include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
