@@ -26,8 +26,7 @@ namespace {
 
 using zufra::FileOutcome;
 
-const char *const kNames[3] = {zufra::kLosingTableFile, zufra::kGameReportFile,
-                               zufra::kPositionRecordFile};
+constexpr auto kNames = zufra::kKnowledgeFiles;
 
 // What stands under a file's name before the load.
 enum Standing { Bytes, Nothing, Folder, Unreadable, StandingCount };
