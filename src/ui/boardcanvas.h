@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -67,7 +69,7 @@ public:
     static constexpr int kLineHeight = 13;
     // The window's colour, clGreen: the surface starts in it and the brush
     // returns to it after every chip.
-    static inline const QColor kBackground{0, 128, 0};
+    static inline const QColor kBackground{kBoardGreen};
     // clWindowText, the colour of every text drawn here.
     static inline const QColor kTextColor{0, 0, 0};
 
