@@ -29,10 +29,11 @@ ZUFRA_BUILD_PACKAGES=(
 )
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
-# real X display for the screenshot test, the packaging validators.
+# real X display for the screenshot test (and xdotool to click on it), the
+# packaging validators.
 ZUFRA_TEST_PACKAGES=(
     clang libclang-rt-14-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick xdotool
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, and a headless Wayland compositor with Qt's
     # Wayland plugin for the test of the game on Wayland.

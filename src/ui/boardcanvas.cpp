@@ -1,5 +1,6 @@
 #include "ui/boardcanvas.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -185,7 +186,7 @@ const QImage &BoardCanvas::textCell(const QString &text, int width)
         QPainter painter(&cell);
         painter.setFont(m_font);
         painter.fillRect(QRect(0, 0, width, kLineHeight), m_brush);
-        painter.setPen(kTextColor);
+        painter.setPen(textColor());
         painter.drawText(QPoint(0, painter.fontMetrics().ascent()), text);
     }
     return *m_cells.insert(key, std::move(cell));
@@ -223,7 +224,7 @@ void BoardCanvas::textOut(int x, int y, const QString &text)
     const int ascent = painter.fontMetrics().ascent();
     painter.fillRect(cell, m_brush);
     painter.setClipRect(cell);
-    painter.setPen(kTextColor);
+    painter.setPen(textColor());
     painter.drawText(QPoint(x, y + ascent), text);
     // The painter stays open for the next step, which must not be cut here.
     painter.setClipping(false);
@@ -283,6 +284,14 @@ QImage BoardCanvas::snapshot() const
         painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_logicalSize)), m_image);
     }
     return picture;
+}
+
+void BoardCanvas::changeEvent(QEvent *event)
+{
+    // The text cells were drawn in the colour of the palette before.
+    if (event->type() == QEvent::PaletteChange)
+        m_cells.clear();
+    QWidget::changeEvent(event);
 }
 
 void BoardCanvas::paintEvent(QPaintEvent *event)

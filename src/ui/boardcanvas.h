@@ -50,6 +50,8 @@ public:
 
     // One line of text with its top-left corner at (x, y), in clWindowText on
     // character cells filled with the brush colour (advance width by 13).
+    // clWindowText is the surface's own window text colour, as for every
+    // caption of the window.
     void textOut(int x, int y, const QString &text);
     // How far textOut reaches to the right of x for this text.
     int textWidth(const QString &text) const;
@@ -71,9 +73,10 @@ public:
     // returns to it after every chip.
     static inline const QColor kBackground{kBoardGreen};
     // clWindowText, the colour of every text drawn here.
-    static inline const QColor kTextColor{0, 0, 0};
+    QColor textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

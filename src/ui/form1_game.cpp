@@ -7,6 +7,7 @@
 #include "ui/form1.h"
 
 #include "core/conversions.h"
+#include "core/error.h"
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 
 #include <initializer_list>
+#include <optional>
 
 using namespace zufra;
 
@@ -84,6 +86,21 @@ void writeRowsToEdits(TForm1 &form)
 void drawPrompt(TForm1 &form, NameField name, const char *ending)
 {
     drawText(form.Canvas, board::kPromptAt, qs(form.State.*name + ending));
+}
+
+// The take box and the row buttons stay usable after "Брать", so the move
+// button tests the row and the number again. A text that is no number is left
+// to the move, which fails on it after the usual steps.
+std::optional<RowCheck> refusedTake(const TForm1 &form)
+{
+    std::int32_t number = 0;
+    try {
+        number = StrToInt(form.SpinEdit2->text().toStdString());
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+    const RowCheck check = CheckHumanMove(form.State.Rows, form.State.ChosenRow, number);
+    return check == RowCheck::Fits ? std::nullopt : std::optional(check);
 }
 
 // A board without chips: the chip-count panel opens and asks for counts.
@@ -148,6 +165,18 @@ void TForm1::ConfirmMove()
     if (step == nullptr)
         return; // the turn belongs to the other mode
 
+    if (step->move == MoveKind::Human) {
+        if (const std::optional<RowCheck> refused = refusedTake(*this)) {
+            // Nothing of the move is done: the prompt stays, and the message
+            // shows whole beside the hidden move button, as after "Брать".
+            // Choosing a row and taking again shows the button again.
+            Button3->hide();
+            clear(Canvas, board::kRowMessageClear);
+            showRowMessage(Canvas, *refused);
+            return;
+        }
+    }
+
     clear(Canvas, board::kPromptClearAtMove);
     const bool moved = step->move == MoveKind::Human ? ApplyHumanMove() : ComputerMove();
     if (!moved)
@@ -177,10 +206,8 @@ void TForm1::ConfirmMove()
     }
 }
 
-// The take box and the row buttons stay usable after "Брать", so the row and
-// the number are tested again here, right after the number is read: a refused
-// number takes nothing, the rows are drawn again as they were and the
-// row-message line says why.
+// ConfirmMove has refused a move that the rows cannot give before this runs;
+// the check here only keeps a row from going below 0.
 bool TForm1::ApplyHumanMove()
 {
     PaintRows(false);
@@ -188,8 +215,6 @@ bool TForm1::ApplyHumanMove()
     const RowCheck check = CheckHumanMove(State.Rows, State.ChosenRow, number);
     if (check != RowCheck::Fits) {
         PaintRows(true);
-        clear(Canvas, board::kRowMessageClear);
-        showRowMessage(Canvas, check);
         return false;
     }
     State.TakeCount = number;

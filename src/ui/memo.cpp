@@ -1,6 +1,7 @@
 #include "ui/memo.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 
 Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
@@ -50,4 +51,24 @@ void Memo::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+namespace {
+
+bool holdsAFormat(const QMimeData *source)
+{
+    return source != nullptr && !source->formats().isEmpty();
+}
+
+} // namespace
+
+bool Memo::canInsertFromMimeData(const QMimeData *source) const
+{
+    return holdsAFormat(source) && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void Memo::insertFromMimeData(const QMimeData *source)
+{
+    if (holdsAFormat(source))
+        QPlainTextEdit::insertFromMimeData(source);
 }

@@ -17,4 +17,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Pasted or dropped data that holds no format at all (a clipboard that
+    // was never given anything) is ignored; Qt would read its first format.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 };

@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +30,8 @@ std::optional<std::int32_t> wholeNumber(const QString &text)
 SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setText(QStringLiteral("1"));
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
 void SpinEdit::setRange(int minValue, int maxValue)
@@ -54,11 +58,14 @@ void SpinEdit::setText(const QString &text)
 
 void SpinEdit::stepBy(int steps)
 {
-    // The step goes from the number as typed, then the result is brought into
-    // range: 5000 stepped down gives 1000, -5 stepped up gives the least value.
+    // Every step is one, whatever modifier Qt would multiply it by (Ctrl on
+    // a key or an arrow). It goes from the number as typed, then the result
+    // is brought into range: 5000 stepped down gives 1000, -5 stepped up
+    // gives the least value.
+    const int step = (steps > 0) - (steps < 0);
     const std::optional<std::int32_t> number = wholeNumber(text());
     const long long from = number ? *number : m_min;
-    setText(QString::number(std::clamp<long long>(from + steps, m_min, m_max)));
+    setText(QString::number(std::clamp<long long>(from + step, m_min, m_max)));
     selectAll();
 }
 
@@ -107,13 +114,42 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
+void SpinEdit::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}
+
 void SpinEdit::focusOutEvent(QFocusEvent *event)
 {
     // Only a move of the focus to another control counts as leaving it, not
-    // another window or a popup taking the focus for a moment.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // another window, a popup or the menu bar (a tap of Alt) taking the focus
+    // for a moment.
+    switch (event->reason()) {
+    case Qt::MenuBarFocusReason:
+        m_inMenuBar = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
         bringIntoRange();
+        break;
+    }
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+// From the menu bar the focus comes back here, or it goes on to another
+// control of the window: that is leaving the box after all.
+void SpinEdit::focusMoved(QWidget *now)
+{
+    if (!m_inMenuBar || now == nullptr || qobject_cast<QMenuBar *>(now) != nullptr)
+        return;
+    if (now == this) {
+        m_inMenuBar = false;
+    } else if (now->window() == window()) {
+        m_inMenuBar = false;
+        bringIntoRange();
+    }
 }
 
 void SpinEdit::bringIntoRange()

@@ -9,8 +9,9 @@
 // Typing takes digits, "+", "-" and the locale's decimal separator and
 // refuses any other character with a beep; pasted text goes in as it is. The
 // arrows and the Up and Down keys step by one within the range, counting a
-// text that is no whole number as the least value. Leaving the control brings
-// a whole number outside the range to the nearer bound; other text stays.
+// text that is no whole number as the least value; no modifier makes a larger
+// step, and the mouse wheel does not step. Leaving the control brings a whole
+// number outside the range to the nearer bound; other text stays.
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -36,12 +37,15 @@ public:
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool acceptsTyped(const QString &typed) const;
     void bringIntoRange();
+    void focusMoved(QWidget *now);
 
     int m_min = 1;
     int m_max = 1000;
+    bool m_inMenuBar = false; // the focus went to the menu bar from here
 };

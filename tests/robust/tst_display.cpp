@@ -55,9 +55,15 @@ private slots:
     void cleanupTestCase();
 
     void windowShowsAtItsPlace();
+    void middleClickWithNothingSelected();
 
 private:
     QImage screenshot();
+    void startProgram(QProcess &program, const QString &folder);
+    // The top of the green board below the band, once the window is up; -1
+    // when it did not come up.
+    int waitForBoard(QProcess &program, QImage &screen);
+    bool xdotool(const QStringList &arguments);
 
     QProcess m_server;
     QString m_display;
@@ -109,12 +115,8 @@ QImage TestDisplay::screenshot()
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }
 
-void TestDisplay::windowShowsAtItsPlace()
+void TestDisplay::startProgram(QProcess &program, const QString &folder)
 {
-    QTemporaryDir workFolder;
-    QVERIFY(workFolder.isValid());
-
-    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", m_display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -122,21 +124,20 @@ void TestDisplay::windowShowsAtItsPlace()
     environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
     environment.remove("WAYLAND_DISPLAY");
     program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(workFolder.path());
+    program.setWorkingDirectory(folder);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(ZUFRA_PROGRAM), {});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+}
 
+int TestDisplay::waitForBoard(QProcess &program, QImage &screen)
+{
     // The window is up once green shows below the menu bar and the band; the
     // column is one where no control lies on the board at start.
     const int column = kLeft + 300;
-    QImage screen;
     int boardTop = -1;
     QElapsedTimer clock;
     clock.start();
-    while (boardTop < 0 && clock.elapsed() < 30000) {
-        QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
-        QThread::msleep(200);
+    while (boardTop < 0 && clock.elapsed() < 30000 && !program.waitForFinished(200)) {
         screen = screenshot();
         for (int y = kTop; !screen.isNull() && y < kTop + 100; ++y) {
             if (screen.pixelColor(column, y) == kGreen) {
@@ -150,6 +151,31 @@ void TestDisplay::windowShowsAtItsPlace()
         QThread::msleep(500);
         screen = screenshot();
     }
+    return boardTop;
+}
+
+bool TestDisplay::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_display);
+    tool.setProcessEnvironment(environment);
+    tool.start("xdotool", arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+void TestDisplay::windowShowsAtItsPlace()
+{
+    QTemporaryDir workFolder;
+    QVERIFY(workFolder.isValid());
+
+    QProcess program;
+    startProgram(program, workFolder.path());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    QImage screen;
+    const int boardTop = waitForBoard(program, screen);
+    QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     const qint64 pid = program.processId();
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
     QVERIFY(program.waitForFinished(10000));
@@ -186,6 +212,56 @@ void TestDisplay::windowShowsAtItsPlace()
 
     // Ended by a signal, the program has saved nothing: no file half written.
     QCOMPARE(QDir(workFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A middle click pastes the selection; with nothing selected anywhere on the
+// display, Qt hands the text boxes data without a single format.
+void TestDisplay::middleClickWithNothingSelected()
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir workFolder;
+    QVERIFY(workFolder.isValid());
+
+    QProcess program;
+    startProgram(program, workFolder.path());
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    QImage screen;
+    const int boardTop = waitForBoard(program, screen);
+    QVERIFY2(boardTop >= 0, program.readAll().constData());
+    const int clientTop = boardTop - kBandHeight;
+    const int menuMiddle = (kTop + clientTop) / 2;
+
+    const auto clickAt = [&](int x, int y, int button) {
+        return xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click",
+                        QString::number(button)});
+    };
+    // Waiting also lets the process object see an end.
+    const auto alive = [&] { return !program.waitForFinished(700); };
+
+    // "подсказка", then a middle click into the table of losing positions.
+    QVERIFY(clickAt(kLeft + 11 + 484 + 70, clientTop + 13, 1));
+    QThread::msleep(500);
+    screen = screenshot();
+    QVERIFY2(screen.pixelColor(kLeft + 436, clientTop + 200) == QColor(255, 0, 0),
+             qPrintable("no hint panel: " + describe(screen, kLeft + 436, clientTop + 200)));
+    QVERIFY(clickAt(kLeft + 540, clientTop + 120, 2));
+    QVERIFY2(alive(), program.readAll().constData());
+
+    // "справка", "об игре", then a middle click into the rules.
+    QVERIFY(clickAt(kLeft + 25, menuMiddle, 1));
+    QThread::msleep(500);
+    QVERIFY(clickAt(kLeft + 40, clientTop + 12, 1));
+    QThread::msleep(500);
+    screen = screenshot();
+    const QPoint rules(201 + 150, 128 + 465); // among the blank lines at the end
+    QVERIFY2(screen.pixelColor(rules) == QColor(Qt::white),
+             qPrintable("no help window: " + describe(screen, rules.x(), rules.y())));
+    QVERIFY(clickAt(rules.x(), rules.y(), 2));
+    QVERIFY2(alive(), program.readAll().constData());
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(10000));
 }
 
 int main(int argc, char *argv[])

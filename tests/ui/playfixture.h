@@ -147,6 +147,22 @@ public:
         return want == have;
     }
 
+    // As bandShows, but on the screen as the user sees it: with the controls
+    // that lie over the board.
+    bool screenShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
+    {
+        BoardCanvas expected;
+        expected.resize(form->Canvas->size());
+        expected.setCanvasFont(form->Canvas->canvasFont());
+        expected.fillRect(0, 0, expected.width(), expected.height());
+        if (!text.isEmpty())
+            expected.textOut(at.x, at.y, text);
+        const QImage want = expected.snapshot().copy(band);
+        QImage have = form->Canvas->grab(band).toImage().convertToFormat(want.format());
+        have.setDevicePixelRatio(want.devicePixelRatio());
+        return want == have;
+    }
+
     // The prompt line, the result line right of row 3's count, the
     // row-message line: each checked across the whole width of the board.
     QRect promptBand() const { return {0, 152, form->Canvas->width(), 24}; }

@@ -110,6 +110,7 @@ private slots:
     void hugeRowsStopAtTheEdge_data();
     void hugeRowsStopAtTheEdge();
     void pictureSurvivesHideShowAndResize();
+    void textInTheWindowTextColour();
 
 private:
     void setRows(int row1, int row2, int row3);
@@ -326,6 +327,37 @@ void TestBoard::pictureSurvivesHideShowAndResize()
     QTRY_COMPARE(m_form->size(), designed);
     QCOMPARE(canvas.snapshot(), drawn);
     QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32), drawn.copy(chips));
+}
+
+void TestBoard::textInTheWindowTextColour()
+{
+    // A desktop whose window text is not black.
+    const QColor windowText(128, 0, 128);
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::WindowText, windowText);
+    QApplication::setPalette(palette);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+
+    ScriptedDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The window's other clWindowText captions, such as "Закрыть".
+    QCOMPARE(form.Button2->palette().color(QPalette::Active, QPalette::ButtonText), windowText);
+
+    form.State.Rows[1] = 8;
+    form.PaintRows(true);
+    QSet<QRgb> colours;
+    const QImage count = form.Canvas->snapshot().copy(50, rowTop(1), 50, 13);
+    for (int y = 0; y < count.height(); ++y)
+        for (int x = 0; x < count.width(); ++x)
+            colours.insert(count.pixel(x, y));
+    QVERIFY(colours.contains(windowText.rgb()));
+    QVERIFY(!colours.contains(qRgb(0, 0, 0)));
 }
 
 QTEST_MAIN(TestBoard)

@@ -5,6 +5,7 @@
 
 #include "core/conversions.h"
 
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace zufra;
@@ -83,6 +84,13 @@ private slots:
     void computerOnEmptyBoard();
     void computerWithRowsBelowZero();
     void largestCounts();
+    void humanBeganAcceptedCountsNothingLearned();
+    void computerPlaysOnTheEdits();
+    void refusedEditAtComputersTurn();
+    void longPromptKeepsItsTailAfterAWin_data();
+    void longPromptKeepsItsTailAfterAWin();
+    void takeAboveTheBoxRange_data();
+    void takeAboveTheBoxRange();
 };
 
 void TestGame::humanFirstAgainstComputer()
@@ -389,26 +397,42 @@ void TestGame::emptyTakeBox()
 
 void TestGame::takeChangedAfterTake_data()
 {
+    QTest::addColumn<bool>("twoPlayers");
     QTest::addColumn<int>("rowAtTake");
     QTest::addColumn<int>("rowAtMove");
     QTest::addColumn<QString>("numberAtMove");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("prompt");
 
-    QTest::newRow("more than the row") << 2 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
-    QTest::newRow("more than the new row") << 3 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
-    QTest::newRow("empty row chosen") << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ");
+    const QString human = u("Гюф   !   Из какого ряда берешь?");
+    const QString first = u("Тоу   ! Из какого ряда берешь?");
+    QTest::newRow("more than the row")
+        << false << 2 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ") << human;
+    QTest::newRow("more than the new row")
+        << false << 3 << 2 << "6" << u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ") << human;
+    QTest::newRow("empty row chosen")
+        << false << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ") << human;
+    QTest::newRow("two players, empty row chosen")
+        << true << 2 << 1 << "1" << u("В ЭТОМ РЯДУ ФИШЕК НЕТ") << first;
 }
 
+// A refused move does nothing of the move: the prompt stays, and the move
+// button hides so that the whole message can be read on the screen.
 void TestGame::takeChangedAfterTake()
 {
+    QFETCH(bool, twoPlayers);
     QFETCH(int, rowAtTake);
     QFETCH(int, rowAtMove);
     QFETCH(QString, numberAtMove);
     QFETCH(QString, message);
+    QFETCH(QString, prompt);
 
     PlayFixture f;
+    if (twoPlayers)
+        choose(f, false, true);
     f.typeCounts("0", "5", "6");
     f.click("ToolButton1");
+    QVERIFY(f.promptIs(prompt));
     const char *const buttons[] = {nullptr, "P1", "P2", "P3"};
     f.click(buttons[rowAtTake]);
     PlayFixture::type(f.spinInput(), "1");
@@ -423,17 +447,19 @@ void TestGame::takeChangedAfterTake()
     QCOMPARE(f.state().Rows, RowCounts(0, 5, 6));
     QCOMPARE(f.form->Editncol2->text(), u("5"));
     QCOMPARE(f.state().TakeCount, 0);
-    QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.form->Button3->isVisible());
-    QVERIFY(f.form->Label7->isVisible()); // drawn again as they were
+    QCOMPARE(f.state().Turn, twoPlayers ? turnFirstPlayer : turnHuman);
+    QVERIFY(!f.form->Button3->isVisible());
+    QVERIFY(f.form->Label7->isVisible());
     QVERIFY(f.countShown(2, "5") && f.countShown(3, "6"));
     QVERIFY(f.bandShows(f.rowMessageBand(), board::kRowMessageAt, message));
+    QVERIFY(f.screenShows(f.rowMessageBand(), board::kRowMessageAt, message));
+    QVERIFY(f.promptIs(prompt));
     QCOMPARE(f.dialogs.shown, QStringList());
 
     // The corrected move goes through.
     f.takeChips(2, 2);
     QCOMPARE(f.state().Rows, RowCounts(0, 3, 6));
-    QCOMPARE(f.state().Turn, turnComputer);
+    QCOMPARE(f.state().Turn, twoPlayers ? turnSecondPlayer : turnComputer);
 }
 
 void TestGame::moveButtonBeforeAnyRow()
@@ -452,8 +478,10 @@ void TestGame::moveButtonBeforeAnyRow()
     f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.form->Button3->isVisible());
+    QVERIFY(!f.form->Button3->isVisible()); // refused like any move: the message shows whole
     QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    // The mode panel, still open, lies over the line from x 272 on.
+    QVERIFY(f.screenShows({0, 176, 272, 24}, board::kRowMessageAt, u("В ЭТОМ РЯДУ ФИШЕК НЕТ")));
 }
 
 void TestGame::computerOnEmptyBoard_data()
@@ -540,6 +568,186 @@ void TestGame::largestCounts()
     QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
     QCOMPARE(f.losingTable().size(), tableSize + 1);
     QCOMPARE(f.losingTable().last(), tableRow("9", most, most, most));
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+// Counts that the learning step would accept, confirmed with "ОК": with the
+// human to begin, a human win still teaches nothing.
+void TestGame::humanBeganAcceptedCountsNothingLearned()
+{
+    PlayFixture f;
+    f.click("ToolButton4");
+    f.typeCounts("1", "2", "4");
+    f.click("Button1");
+    QVERIFY(!f.form->Panel2->isVisible()); // both tests passed
+    QCOMPARE(f.state().StartCounts, RowCounts(1, 2, 4));
+    choose(f, true, true);
+
+    const QStringList table = f.losingTable();
+    const QStringList report = f.gameReport();
+    const QStringList record = f.positionRecord();
+    f.click("ToolButton1");
+    QCOMPARE(f.state().ComputerMovedFirst, false);
+    playToTheEnd(f, false);
+    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.losingTable(), table);
+    QCOMPARE(f.gameReport(), report);
+    QCOMPARE(f.positionRecord(), record);
+    QCOMPARE(f.form->Memo1->lines(), table);
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+// The computer reads the position from the edits at its turn: 9 typed over
+// the 3 of row 1 makes it take six chips from 9.
+void TestGame::computerPlaysOnTheEdits()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.takeChips(1, 1);
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
+    QCOMPARE(f.state().Turn, turnComputer);
+    f.click("ToolButton4");
+    PlayFixture::type(f.form->Editncol1, "9");
+
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
+    QCOMPARE(f.form->Editncol1->text(), u("3"));
+    QCOMPARE(f.state().Turn, turnHuman);
+    QVERIFY(f.countShown(1, "3"));
+    // Three chips in row 1, and the board green where the old fourth stood.
+    const QImage board = f.form->Canvas->snapshot();
+    for (int chip = 0; chip < 6; ++chip) {
+        const QColor want = chip < 3 ? QColor(0, 0, 128) : QColor(0, 128, 0);
+        QCOMPARE(board.pixelColor(124 + 10 * chip + 4, 84), want);
+    }
+    QVERIFY(f.promptIs(u("Гюф   ! Из какого ряда берешь?")));
+}
+
+// A refused edit at the computer's turn: the failure box, and the move can
+// be made again once the edit holds a number.
+void TestGame::refusedEditAtComputersTurn()
+{
+    PlayFixture f;
+    f.click("ToolButton1");
+    f.takeChips(1, 1);
+    f.click("ToolButton4");
+    PlayFixture::type(f.form->Editncol1, "7");
+    PlayFixture::type(f.form->Editncol2, "x");
+
+    f.click("Button3");
+    QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: 'x' is not a valid integer value")});
+    QCOMPARE(f.state().Rows, RowCounts(7, 5, 6)); // row 1 converted before the refusal
+    QCOMPARE(f.state().Turn, turnComputer);
+    QVERIFY(f.form->Button3->isVisible());
+    QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
+    QCOMPARE(f.form->Editncol1->text(), u("7"));
+    QCOMPARE(f.form->Editncol2->text(), u("x"));
+    QVERIFY(!f.form->Label7->isVisible()); // the rows stay erased
+    QVERIFY(f.bandShows({0, 80, f.form->Canvas->width(), 64}, {0, 0}, {}));
+
+    PlayFixture::type(f.form->Editncol2, "5");
+    f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(3, 5, 6)); // 7, 5, 6: four from row 1
+    QCOMPARE(f.state().Turn, turnHuman);
+    QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+void TestGame::longPromptKeepsItsTailAfterAWin_data()
+{
+    QTest::addColumn<bool>("vsComputer");
+    QTest::addColumn<QString>("prompt"); // drawn for the loser, then cleared to x 250
+    QTest::addColumn<QString>("result");
+
+    const QString name = u("Александр Сергеевич");
+    QTest::newRow("two players") << false << name + u("! Из какого ряда берешь?")
+                                 << u("ВЫИГРАЛ 1 ИГРОК!!! ");
+    QTest::newRow("the computer wins")
+        << true << name + u("! Из какого ряда берешь?") << u("ВЫ ПРОИГРАЛИ");
+}
+
+void TestGame::longPromptKeepsItsTailAfterAWin()
+{
+    QFETCH(bool, vsComputer);
+    QFETCH(QString, prompt);
+    QFETCH(QString, result);
+
+    PlayFixture f;
+    f.click("ToolButton3");
+    f.click(vsComputer ? "RadioButton2" : "RadioButton1");
+    const QString name = u("Александр Сергеевич");
+    if (vsComputer)
+        f.dialogs.answers = {{true, name}};
+    else
+        f.dialogs.answers = {{true, u("Тоу")}, {true, name}};
+    f.click("ToolButton5");
+    f.click("RadioButton3");
+    f.click("BitBtn1");
+    f.click("Button2");
+    QVERIFY(f.form->Canvas->textWidth(prompt) > 250);
+
+    f.typeCounts("0", "0", vsComputer ? "2" : "1");
+    f.click("ToolButton1");
+    f.takeChips(3, 1);
+    if (vsComputer)
+        f.click("Button3");
+    QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
+    QVERIFY(f.resultIs(result));
+    // Beyond the prompt's end the start's longer prompt may stand: the moves
+    // clear only as far as x 300.
+    const int end = board::kPromptAt.x + f.form->Canvas->textWidth(prompt);
+    QVERIFY(f.bandShows({0, 152, 250, 24}, board::kPromptAt, {}));
+    QVERIFY(f.bandShows({250, 152, end - 250, 24}, board::kPromptAt, prompt));
+}
+
+// "Брать" through Enter checks the number as typed; a click first moves the
+// focus out of the take box, which brings it to 1000.
+void TestGame::takeAboveTheBoxRange_data()
+{
+    QTest::addColumn<int>("alt"); // 0: none; 1: tapped, Escape back; 2: tapped, no way back
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Enter") << 0 << true << false << "5000";
+    QTest::newRow("click") << 0 << false << true << "1000";
+    QTest::newRow("Alt tapped, then Enter") << 1 << true << false << "5000";
+    QTest::newRow("Alt tapped, then click") << 1 << false << true << "1000";
+    QTest::newRow("Alt tapped, click from the menu bar") << 2 << false << true << "1000";
+}
+
+void TestGame::takeAboveTheBoxRange()
+{
+    QFETCH(int, alt);
+    QFETCH(bool, enter);
+    QFETCH(bool, fits);
+    QFETCH(QString, shown);
+
+    PlayFixture f;
+    f.typeCounts("0", "0", "2000");
+    f.click("ToolButton1");
+    f.click("P3");
+    PlayFixture::type(f.spinInput(), "5000");
+    if (alt > 0) {
+        QTest::keyClick(f.spinInput(), Qt::Key_Alt, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), f.form->MainMenu1);
+        QCOMPARE(f.form->SpinEdit2->text(), QStringLiteral("5000"));
+    }
+    if (alt == 1) {
+        QTest::keyClick(f.form->MainMenu1, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), f.spinInput());
+    }
+    if (enter)
+        QTest::keyClick(f.spinInput(), Qt::Key_Return);
+    else
+        f.click("BitBtn2");
+
+    QCOMPARE(f.form->SpinEdit2->text(), shown);
+    QCOMPARE(f.form->Button3->isVisible(), fits);
+    QVERIFY(f.rowMessageIs(fits ? nullptr : "В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
+    if (fits) {
+        f.click("Button3");
+        QCOMPARE(f.state().Rows, RowCounts(0, 0, 1000));
+    }
     QCOMPARE(f.dialogs.shown, QStringList());
 }
 

@@ -112,6 +112,96 @@ int captionRoom(QWidget *widget, ControlKind kind)
     }
 }
 
+// The window's controls as the design gives them, written apart from the
+// table the window is built from, so that a wrong number there shows here.
+// inWindowX, inWindowY: the place in the client area where the design names
+// it for a control inside a panel or group box; -1 where it does not.
+struct Designed {
+    const char *name;
+    const char *parent;
+    int left, top, width, height;
+    int inWindowX, inWindowY;
+    int tab; // within the parent; -1: none
+};
+
+// clang-format off
+const Designed kDesign[] = {
+    {"ControlBar1",  "Form1",       0,   0,   683, 30,  -1,  -1,  7},
+    {"ToolBar1",     "ControlBar1", 11,  2,   662, 22,  -1,  -1,  0},
+    {"ToolButton1",  "ToolBar1",    0,   0,   59,  22,  -1,  -1,  -1},
+    {"ToolButton2",  "ToolBar1",    59,  0,   8,   22,  -1,  -1,  -1},
+    {"ToolButton3",  "ToolBar1",    67,  0,   139, 22,  -1,  -1,  -1},
+    {"ToolButton4",  "ToolBar1",    206, 0,   139, 22,  -1,  -1,  -1},
+    {"ToolButton5",  "ToolBar1",    345, 0,   139, 22,  -1,  -1,  -1},
+    {"ToolButton6",  "ToolBar1",    484, 0,   139, 22,  -1,  -1,  -1},
+    {"Label7",       "Form1",       40,  32,  63,  24,  -1,  -1,  -1},
+    {"Label8",       "Form1",       48,  56,  39,  13,  -1,  -1,  -1},
+    {"P1",           "Form1",       8,   80,  33,  17,  -1,  -1,  3},
+    {"P2",           "Form1",       8,   104, 33,  17,  -1,  -1,  4},
+    {"P3",           "Form1",       8,   128, 33,  17,  -1,  -1,  5},
+    {"Button3",      "Form1",       0,   176, 153, 25,  -1,  -1,  2},
+    {"GroupBox4",    "Form1",       0,   200, 153, 49,  -1,  -1,  1},
+    {"SpinEdit2",    "GroupBox4",   8,   16,  57,  22,  8,   216, 0},
+    {"BitBtn2",      "GroupBox4",   72,  16,  65,  25,  72,  216, 1},
+    {"Panel1",       "Form1",       272, 160, 161, 201, -1,  -1,  0},
+    {"GroupBox2",    "Panel1",      8,   8,   145, 73,  280, 168, 0},
+    {"RadioButton1", "GroupBox2",   8,   24,  113, 17,  288, 192, 0},
+    {"RadioButton2", "GroupBox2",   8,   48,  129, 17,  288, 216, 1},
+    {"GroupBox3",    "Panel1",      8,   80,  145, 81,  280, 240, 1},
+    {"Label5",       "GroupBox3",   96,  24,  39,  13,  -1,  -1,  -1},
+    {"Label6",       "GroupBox3",   96,  48,  39,  13,  -1,  -1,  -1},
+    {"RadioButton3", "GroupBox3",   8,   24,  65,  17,  -1,  -1,  0},
+    {"RadioButton4", "GroupBox3",   8,   48,  89,  17,  -1,  -1,  1},
+    {"BitBtn1",      "Panel1",      8,   168, 57,  25,  280, 328, 2},
+    {"Button2",      "Panel1",      80,  168, 75,  25,  352, 328, 3},
+    {"Panel2",       "Form1",       152, 224, 121, 137, -1,  -1,  6},
+    {"Label1",       "Panel2",      0,   0,   113, 13,  152, 224, -1},
+    {"Label2",       "Panel2",      8,   24,  39,  16,  -1,  -1,  -1},
+    {"Label3",       "Panel2",      8,   48,  39,  16,  -1,  -1,  -1},
+    {"Label4",       "Panel2",      8,   72,  39,  16,  -1,  -1,  -1},
+    {"Editncol1",    "Panel2",      56,  24,  41,  21,  208, 248, 1},
+    {"Editncol2",    "Panel2",      56,  48,  41,  21,  208, 272, 2},
+    {"Editncol3",    "Panel2",      56,  72,  41,  21,  208, 296, 3},
+    {"Button1",      "Panel2",      56,  104, 41,  25,  208, 328, 0},
+    {"Panel3",       "Form1",       432, 32,  249, 329, -1,  -1,  8},
+    {"Memo1",        "Panel3",      8,   8,   233, 185, 440, 40,  1},
+    {"SvButton4",    "Panel3",      88,  280, 75,  17,  520, 312, 0},
+    {"Button4",      "Panel3",      8,   304, 233, 17,  440, 336, 2},
+    {"Memo2",        "Form1",       440, 224, 233, 89,  -1,  -1,  10},
+    {"Button5",      "Form1",       440, 312, 81,  25,  -1,  -1,  12},
+    {"Button6",      "Form1",       600, 312, 75,  25,  -1,  -1,  13},
+    {"Memo7",        "Form1",       440, 224, 233, 89,  -1,  -1,  14},
+    {"Panel4",       "Form1",       432, 32,  249, 297, -1,  -1,  11},
+    {"Memo5",        "Panel4",      8,   8,   233, 145, -1,  -1,  1},
+    {"Memo4",        "Panel4",      8,   152, 233, 57,  -1,  -1,  0},
+    {"Memo6",        "Panel4",      8,   216, 49,  73,  -1,  -1,  2},
+    {"Panel5",       "Form1",       360, 56,  65,  97,  -1,  -1,  9},
+    {"Memo3",        "Panel5",      8,   8,   49,  73,  -1,  -1,  0},
+};
+// clang-format on
+
+bool isLabel(const QString &name)
+{
+    return name.startsWith(QLatin1String("Label"));
+}
+
+// The controls in the order Tab visits them by the design: each parent's
+// children by their tab order, a child's own children where it stands.
+void appendInTabOrder(const char *parent, QStringList &order)
+{
+    std::vector<const Designed *> children;
+    for (const Designed &design : kDesign) {
+        if (design.parent == std::string_view(parent) && design.tab >= 0)
+            children.push_back(&design);
+    }
+    std::sort(children.begin(), children.end(),
+              [](const Designed *a, const Designed *b) { return a->tab < b->tab; });
+    for (const Designed *child : children) {
+        order << qs(child->name);
+        appendInTabOrder(child->name, order);
+    }
+}
+
 } // namespace
 
 class TestLayout : public QObject {
@@ -132,6 +222,9 @@ private slots:
     void onlyMenuAndToolbarVisibleAtStart();
     void stackingOrder();
     void tabOrder();
+    void placesAsDesigned_data();
+    void placesAsDesigned();
+    void tabOrderAsDesigned();
     void tabInChipCountPanelStartsAtOk();
     void resizingMovesNoControl();
     void enterKey_data();
@@ -406,6 +499,56 @@ void TestLayout::tabOrder()
     // chain: Panel1's controls before it, Button3 after.
     QVERIFY(position.at(m_form->Button2) < position.at(m_form->SpinEdit2));
     QVERIFY(position.at(m_form->BitBtn2) < position.at(m_form->Button3));
+}
+
+void TestLayout::placesAsDesigned_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(kDesign)); ++i)
+        QTest::newRow(kDesign[i].name) << i;
+}
+
+void TestLayout::placesAsDesigned()
+{
+    QFETCH(int, index);
+    const Designed &design = kDesign[index];
+    QWidget *widget = m_form->findChild<QWidget *>(qs(design.name));
+    QVERIFY2(widget, "no control of that name");
+    QCOMPARE(widget->parentWidget(), control(design.parent));
+
+    const QRect designed(design.left, design.top, design.width, design.height);
+    if (isLabel(qs(design.name))) {
+        // The width follows the caption.
+        QCOMPARE(widget->pos(), designed.topLeft());
+        QCOMPARE(widget->height(), designed.height());
+    } else {
+        QCOMPARE(widget->geometry(), designed);
+    }
+    if (design.inWindowX >= 0)
+        QCOMPARE(widget->mapTo(m_form->Canvas, QPoint(0, 0)),
+                 QPoint(design.inWindowX, design.inWindowY));
+}
+
+void TestLayout::tabOrderAsDesigned()
+{
+    // Of the controls that take the focus by Tab, in the window's chain.
+    QStringList designed;
+    appendInTabOrder(kWindowName, designed);
+    const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
+    QStringList expected;
+    for (const QString &name : designed) {
+        if (takesTab(control(name)))
+            expected << name;
+    }
+    QStringList actual;
+    for (QWidget *w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {
+        if (takesTab(w) && designed.contains(w->objectName()))
+            actual << w->objectName();
+    }
+    QCOMPARE(actual, expected);
+    // The boxes a user types into are all among them.
+    for (const char *name : {"SpinEdit2", "Editncol1", "Editncol3", "Memo1", "Memo7", "Button1"})
+        QVERIFY2(expected.contains(qs(name)), name);
 }
 
 void TestLayout::tabInChipCountPanelStartsAtOk()

@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <memory>
+
+// How a step is asked for.
+enum class Step { Key, ArrowClick, Wheel };
 
 class TestSpinEdit : public QObject {
     Q_OBJECT
@@ -26,6 +31,10 @@ private slots:
     void stepping_data();
     void stepping();
     void arrowButtons();
+    void everyStepIsOne_data();
+    void everyStepIsOne();
+    void menuBar_data();
+    void menuBar();
     void leaving_data();
     void leaving();
     void anotherWindowTakingFocusChangesNothing();
@@ -33,6 +42,7 @@ private slots:
 private:
     SpinEdit *m_spin = nullptr;
     QLineEdit *m_other = nullptr;
+    QMenuBar *m_menuBar = nullptr;
     std::unique_ptr<QWidget> m_window;
 };
 
@@ -43,6 +53,9 @@ void TestSpinEdit::init()
     m_spin = new SpinEdit(m_window.get());
     m_spin->setRange(1, 1000);
     m_other = new QLineEdit(m_window.get());
+    m_menuBar = new QMenuBar(m_window.get());
+    m_menuBar->addMenu(QStringLiteral("справка"))->addAction(QStringLiteral("об игре"));
+    layout->setMenuBar(m_menuBar);
     layout->addWidget(m_spin);
     layout->addWidget(m_other);
     m_window->show();
@@ -158,6 +171,86 @@ void TestSpinEdit::arrowButtons()
     m_spin->setText(QStringLiteral("1000"));
     QTest::mouseClick(m_spin, Qt::LeftButton, {}, up);
     QCOMPARE(m_spin->text(), QStringLiteral("1000"));
+}
+
+void TestSpinEdit::everyStepIsOne_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after"); // from 5
+
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Up") << Step::Key << true << ctrl << "6";
+    QTest::newRow("Ctrl+Down") << Step::Key << false << ctrl << "4";
+    QTest::newRow("Shift+Up") << Step::Key << true << int(Qt::ShiftModifier) << "6";
+    QTest::newRow("Ctrl+click on the up arrow") << Step::ArrowClick << true << ctrl << "6";
+    QTest::newRow("Ctrl+click on the down arrow") << Step::ArrowClick << false << ctrl << "4";
+    QTest::newRow("wheel up") << Step::Wheel << true << 0 << "5";
+    QTest::newRow("wheel down") << Step::Wheel << false << 0 << "5";
+    QTest::newRow("Ctrl+wheel up") << Step::Wheel << true << ctrl << "5";
+}
+
+void TestSpinEdit::everyStepIsOne()
+{
+    QFETCH(Step, step);
+    QFETCH(bool, up);
+    QFETCH(int, modifiers);
+    QFETCH(QString, after);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    m_spin->setText(QStringLiteral("5"));
+    switch (step) {
+    case Step::Key:
+        QTest::keyClick(m_spin, up ? Qt::Key_Up : Qt::Key_Down, mods);
+        break;
+    case Step::ArrowClick: {
+        const QPoint at(m_spin->width() - 5, m_spin->height() * (up ? 1 : 3) / 4);
+        QTest::mouseClick(m_spin, Qt::LeftButton, mods, at);
+        break;
+    }
+    case Step::Wheel: {
+        const QPointF at(m_spin->width() / 2.0, m_spin->height() / 2.0);
+        QWheelEvent wheel(at, m_spin->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120),
+                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_spin, &wheel);
+        break;
+    }
+    }
+    QCOMPARE(m_spin->text(), after);
+}
+
+// A tap of Alt lends the focus to the menu bar; that is no leaving of the box.
+// Going on from the menu bar to another control is.
+void TestSpinEdit::menuBar_data()
+{
+    QTest::addColumn<bool>("thenOtherControl");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("Alt tapped and Escape back") << false << "5000";
+    QTest::newRow("Alt tapped, then a click on another control") << true << "1000";
+}
+
+void TestSpinEdit::menuBar()
+{
+    QFETCH(bool, thenOtherControl);
+    QFETCH(QString, left);
+    m_spin->setText(QStringLiteral("5000"));
+    QTest::keyClick(m_spin, Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), m_menuBar);
+    QCOMPARE(m_spin->text(), QStringLiteral("5000"));
+    if (thenOtherControl) {
+        QTest::mouseClick(m_other, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), m_other);
+    } else {
+        QTest::keyClick(m_menuBar, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), m_spin);
+    }
+    QCOMPARE(m_spin->text(), left);
+
+    // Back in the box after the menu bar, leaving it works as before.
+    m_spin->setFocus(Qt::MouseFocusReason);
+    m_spin->setText(QStringLiteral("0"));
+    m_other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_spin->text(), QStringLiteral("1"));
 }
 
 void TestSpinEdit::leaving_data()

@@ -29,6 +29,8 @@ private slots:
     void rulesQuotes_data();
     void rulesQuotes();
     void rulesColumnsAlign();
+    void rulesVerbatim_data();
+    void rulesVerbatim();
     void aboutText();
     void outerHeightKeepsWidthAndPlace();
     void closeOnlyHidesAndKeepsTyping();
@@ -62,6 +64,52 @@ int trailingBlanks(const QString &line)
         ++n;
     return n;
 }
+
+// The rules as the window must show them, line by line, every blank counted.
+// clang-format off
+const char *const kRules[] = {
+        "                                                 игра ЗУФРА",
+        "                              (китайская народная игра)",
+        "      Имеется три ряда фишек(или чего-нибудь другого). ",
+        "Двое играющих поочередно берут фишки из этих рядов,",
+        "причем за один раз играющий может взять любое число ",
+        "фишек из одного (обзательно только из одного!) ряда. ",
+        "Выигравшим считается тот, кто заберет последнюю фишку.",
+        "",
+        " Существует стратегия беспроигрышной игры-\"не ",
+        "оказаться в проигрышной позиции\". Покажем 8",
+        "проигрышных позиций. ",
+        "",
+        "ПРОИГРЫШНЫЕ ПОЗИЦИИ В ИГРЕ",
+        "№позиции 1   2   3   4   5   6   7    8",
+        "1ряд           0   0   1   0   0   1   0   2   ",
+        "2ряд           1   2   2   3   4   4   5   4",
+        "3ряд           1   2   3   3   4   5   5   6 ",
+        "",
+        "Здесь, например, в позиции № 6 в 1ряду-1фишка,во ",
+        "2ряду-4 фишки,в 3ряду-5 фишек,и.т.д. ",
+        "",
+        " Остальные позиции  найти Вам поможет компьютер.",
+        "Для этого надо играть в режиме \"игрок-компьютер\" , с",
+        "правом первого хода \"компьютер\". Если компьютер про-",
+        "играет, значит у него была проигрышная позиция,  он",
+        "эту позицию запишет.Это можно посмотреть, щелкнув",
+        "кнопку \"подсказка\".",
+        "",
+        "Для пробы даем еще 2 позиции:",
+        " девятая   0   6    6",
+        " десятая   3   4    7",
+        " ",
+        "Мы знаем 15 проигрышных позиций!",
+        "            ",
+        "                 ИЩИТЕ!",
+        "          Желаем успехов!",
+        "  ",
+        "",
+        "  ",
+        "    ",
+};
+// clang-format on
 
 } // namespace
 
@@ -369,6 +417,22 @@ void TestSpravka::menuChoiceAfterUserResizeSetsOnlyTheHeight()
     QCOMPARE(windows.help.frameGeometry(), QRect(resized.topLeft(), QSize(resized.width(), 230)));
     windows.choose(QStringLiteral("N5"));
     QCOMPARE(windows.help.frameGeometry(), QRect(resized.topLeft(), QSize(resized.width(), 520)));
+}
+
+void TestSpravka::rulesVerbatim_data()
+{
+    QTest::addColumn<int>("line"); // from 1
+    for (int line = 1; line <= int(std::size(kRules)); ++line)
+        QTest::addRow("line %d", line) << line;
+}
+
+void TestSpravka::rulesVerbatim()
+{
+    QFETCH(int, line);
+    Tobigr window;
+    const QStringList lines = rules(window);
+    QCOMPARE(lines.size(), int(std::size(kRules)));
+    QCOMPARE(lines.at(line - 1), QString::fromUtf8(kRules[line - 1]));
 }
 
 QTEST_MAIN(TestSpravka)

@@ -1,0 +1,231 @@
+// The program's real dialogs, answered the way a user answers them: a timer
+// finds the modal dialog once it is up, reads it and clicks its buttons.
+#include "ui/dialogs.h"
+#include "ui/programwindows.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// What a dialog showed.
+struct Seen {
+    QString title;
+    QString text; // a message box's text, an input box's prompt
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString value; // an input box's text when it opened
+};
+
+enum class Answer { Ok, Cancel, Escape };
+
+// Answers every modal dialog that opens while it lives, one after the other,
+// with the same answer; an input box gets typed before OK.
+class Answerer {
+public:
+    Answerer(Answer answer, QString typed = {}) : m_answer(answer), m_typed(std::move(typed))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(10);
+    }
+
+    QList<Seen> seen;
+
+private:
+    void poll()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || !dialog->isVisible() || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        Seen what;
+        what.title = dialog->windowTitle();
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                what.buttons << button->text().remove(QLatin1Char('&'));
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            what.text = box->text();
+            what.icon = box->icon();
+        } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
+            what.text = input->labelText();
+            what.value = input->textValue();
+        }
+        seen << what;
+
+        auto *edit = dialog->findChild<QLineEdit *>();
+        if (m_answer == Answer::Escape) {
+            QTest::keyClick(edit != nullptr ? static_cast<QWidget *>(edit) : dialog,
+                            Qt::Key_Escape);
+            return;
+        }
+        if (edit != nullptr && m_answer == Answer::Ok) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, m_typed);
+        }
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QAbstractButton *target = nullptr;
+        if (buttons != nullptr)
+            target = buttons->button(m_answer == Answer::Ok ? QDialogButtonBox::Ok
+                                                            : QDialogButtonBox::Cancel);
+        if (target == nullptr) {
+            dialog->close();
+            return;
+        }
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+
+    Answer m_answer;
+    QString m_typed;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageBoxes_data();
+    void messageBoxes();
+    void inputBox_data();
+    void inputBox();
+    void registrationCancelled();
+};
+
+void TestDialogs::messageBoxes_data()
+{
+    QTest::addColumn<int>("which"); // 0 failure, 1 error, 2 warning, 3 message
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+
+    QTest::newRow("failure box: a full stop, the program's title")
+        << 0 << "'5 ' is not a valid integer value"
+        << "Зуфра"
+        << "'5 ' is not a valid integer value." << int(QMessageBox::Critical);
+    QTest::newRow("failure box of a file")
+        << 0 << "Cannot create file pdsk.txt"
+        << "Зуфра"
+        << "Cannot create file pdsk.txt." << int(QMessageBox::Critical);
+    QTest::newRow("error box, the text as it is")
+        << 1 << "нет ввода числа!"
+        << "Ошибка"
+        << "нет ввода числа!" << int(QMessageBox::Critical);
+    QTest::newRow("warning box")
+        << 2 << "Вы на самом деле хотите вернуть начальные проигрышные позиции в игре?"
+        << "Предупреждение"
+        << "Вы на самом деле хотите вернуть начальные проигрышные позиции в игре?"
+        << int(QMessageBox::Warning);
+    QTest::newRow("plain message") << 3 << "зарегистрируйтесь"
+                                   << "Зуфра"
+                                   << "зарегистрируйтесь" << int(QMessageBox::NoIcon);
+}
+
+void TestDialogs::messageBoxes()
+{
+    QFETCH(int, which);
+    QFETCH(QString, given);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+
+    QWidget owner;
+    QtDialogs dialogs(&owner);
+    Answerer answerer(Answer::Ok);
+    switch (which) {
+    case 0:
+        dialogs.failureBox(given);
+        break;
+    case 1:
+        dialogs.messageDlg(given, Dialogs::Kind::Error);
+        break;
+    case 2:
+        dialogs.messageDlg(given, Dialogs::Kind::Warning);
+        break;
+    default:
+        dialogs.showMessage(given);
+        break;
+    }
+    QCOMPARE(answerer.seen.size(), 1);
+    const Seen &seen = answerer.seen.first();
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+}
+
+void TestDialogs::inputBox_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("OK gives the text") << Answer::Ok << "Petya   "
+                                       << "Petya   ";
+    QTest::newRow("OK on an emptied box gives the empty text") << Answer::Ok << ""
+                                                               << "";
+    QTest::newRow("Cancel gives the default") << Answer::Cancel << "Petya"
+                                              << "Гюф   ";
+    QTest::newRow("Escape gives the default") << Answer::Escape << "Petya"
+                                              << "Гюф   ";
+}
+
+void TestDialogs::inputBox()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+
+    QWidget owner;
+    QtDialogs dialogs(&owner);
+    Answerer answerer(answer, typed);
+    const QString given = dialogs.inputBox(QStringLiteral("регистрация"),
+                                           QStringLiteral("Введите имя"), QStringLiteral("Гюф   "));
+    QCOMPARE(given, result);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("регистрация"));
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Введите имя"));
+    QCOMPARE(answerer.seen.first().value, QStringLiteral("Гюф   "));
+    QCOMPARE(answerer.seen.first().buttons, (QStringList{"OK", "Cancel"}));
+}
+
+// "регистрация" asks again while a name is empty: cancelling keeps the
+// default names, so it ends after one box per name.
+void TestDialogs::registrationCancelled()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    {
+        ProgramWindows windows;
+        windows.Form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.Form1));
+        Answerer answerer(Answer::Cancel);
+        QTest::mouseClick(windows.Form1.ToolButton5, Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 1); // against the computer: the human's name only
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("регистрация"));
+        QCOMPARE(answerer.seen.first().value, QStringLiteral("Гюф"));
+        QCOMPARE(QString::fromStdString(windows.Form1.State.HumanName), QStringLiteral("Гюф"));
+        QCOMPARE(windows.Form1.Label5->caption(), QStringLiteral("Гюф"));
+    }
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
