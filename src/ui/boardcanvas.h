@@ -72,7 +72,6 @@ public:
     // The window's colour, clGreen: the surface starts in it and the brush
     // returns to it after every chip.
     static inline const QColor kBackground{kBoardGreen};
-    // clWindowText, the colour of every text drawn here.
     QColor textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
 
 protected:
