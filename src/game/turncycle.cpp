@@ -161,9 +161,10 @@ constexpr std::array<NameQuestion, 1> kHumanName{{
     {&TGameState::HumanName, "Введите имя", "Гюф", Side::One},
 }};
 
+// Indexed by vsComputer.
 const NameDialogs kNameDialogs[2] = {
-    {false, false, kTwoPlayerNames},
-    {true, true, kHumanName},
+    {.vsComputer = false, .hidesSideTwoName = false, .questions = kTwoPlayerNames},
+    {.vsComputer = true, .hidesSideTwoName = true, .questions = kHumanName},
 };
 
 bool holdsChip(const RowCounts &rows, int row)

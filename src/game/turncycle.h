@@ -20,6 +20,7 @@
 //      passes the turn back or ends the game with the computer's win.
 namespace zufra {
 
+// What the board asks for when there is no chip to play on.
 inline constexpr const char *kRequestCounts = " ВВЕДИТЕ КОЛИЧЕСТВО ФИШЕК";
 
 // The name field of the game record that a prompt starts with.
