@@ -29,7 +29,7 @@ ZUFRA_BUILD_PACKAGES=(
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
 # real X display for the screenshot test (and xdotool to click on it), the
-# packaging validators.
+# packaging validators, the accessibility bus.
 ZUFRA_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth imagemagick xdotool
@@ -38,4 +38,11 @@ ZUFRA_TEST_PACKAGES=(
     # Wayland plugin for the test of the game on Wayland.
     lintian
     weston qt6-wayland
+    # The accessibility bus test: a private session bus, the AT-SPI bus and
+    # its registry, a client, and keys typed into the X server.
+    dbus-daemon
+    dbus-x11
+    libglib2.0-bin
+    at-spi2-core
+    python3-pyatspi
 )

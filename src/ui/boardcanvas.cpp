@@ -103,6 +103,10 @@ void BoardCanvas::endSteps()
     // One rectangle for the whole handler: asking for each step's would make
     // the repaint manager merge hundreds of them and the repaint walk them.
     update(std::exchange(m_dirty, QRect()));
+    if (m_text.revision() != m_toldRevision) {
+        m_toldRevision = m_text.revision();
+        emit textChanged();
+    }
 }
 
 uchar *BoardCanvas::pixelRow(int deviceY)
@@ -202,6 +206,7 @@ void BoardCanvas::textOut(int x, int y, const QString &text)
     if (cell.isEmpty())
         return;
     touched(cell);
+    m_text.write(cell, text);
 
     if (m_scale != 0 && m_brush.alpha() == 255) {
         // The cell covers what lay under it, and moving text by whole device
@@ -248,6 +253,7 @@ void BoardCanvas::fillRect(int left, int top, int right, int bottom)
     const QRect rect = clipped(left, top, right, bottom);
     fill(rect, m_brush, m_brush.rgba());
     touched(rect);
+    m_text.cover(rect);
 }
 
 void BoardCanvas::rectangle(int left, int top, int right, int bottom)
@@ -267,6 +273,7 @@ void BoardCanvas::rectangle(int left, int top, int right, int bottom)
     if (m_scale == 0 || brush != pen || qAlpha(pen) != 255)
         fill(clipped(left + 1LL, top + 1LL, right - 1LL, bottom - 1LL), m_brush, brush);
     touched(outline);
+    m_text.cover(outline);
 }
 
 QImage BoardCanvas::snapshot() const

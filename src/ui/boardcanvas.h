@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/boardtext.h"
 #include "ui/widgets.h"
 
 #include <QColor>
@@ -67,12 +68,20 @@ public:
     // The surface as drawn, one image pixel per logical pixel.
     QImage snapshot() const;
 
+    // The texts that stand on the surface, for reading it aloud.
+    const BoardText &text() const { return m_text; }
+
     // The height of a line of text.
     static constexpr int kLineHeight = 13;
     // The window's colour, clGreen: the surface starts in it and the brush
     // returns to it after every chip.
     static inline const QColor kBackground{kBoardGreen};
     QColor textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
+
+signals:
+    // What can be read on the surface changed; told once control is back in
+    // the event loop, with every step of the handler done.
+    void textChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -120,4 +129,6 @@ private:
     // their text costs more than a row of chips.
     mutable QHash<QString, int> m_widths;
     QHash<std::pair<QRgb, QString>, QImage> m_cells; // by brush and text
+    BoardText m_text;
+    int m_toldRevision = 0; // of m_text, when textChanged was last emitted
 };

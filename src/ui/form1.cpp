@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "game/learning.h"
 #include "store/textlist.h"
+#include "ui/accessibility.h"
 #include "ui/boardcanvas.h"
 #include "ui/dialogs.h"
 #include "ui/formlayout.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,7 +83,8 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
         button->setIconSize(QSize(16, 16));
         button->setIcon(QIcon(toolbarImage(design.image)));
         button->setText(caption);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         return button;
     }
     case ControlKind::ToolSeparator:
@@ -130,18 +133,23 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
 
 // The focus chain walks each parent's children by their tab order, going into
 // a container where it stands; only controls that take the focus by Tab are
-// linked.
+// linked. Those without a tab order of their own (the toolbar's buttons)
+// follow the others in the order of creation, left to right.
 void collectTabChain(const Controls &controls, std::string_view parent,
                      std::vector<QWidget *> &chain)
 {
     std::vector<const ControlDesign *> children;
     for (const ControlDesign &design : formLayout()) {
-        if (design.parent == parent && design.tabOrder >= 0)
+        if (design.parent == parent &&
+            (design.tabOrder >= 0 || controls.at(design.name)->focusPolicy() & Qt::TabFocus))
             children.push_back(&design);
     }
+    const auto order = [](const ControlDesign *design) {
+        return design->tabOrder >= 0 ? design->tabOrder : std::numeric_limits<int>::max();
+    };
     std::stable_sort(
         children.begin(), children.end(),
-        [](const ControlDesign *a, const ControlDesign *b) { return a->tabOrder < b->tabOrder; });
+        [&](const ControlDesign *a, const ControlDesign *b) { return order(a) < order(b); });
     for (const ControlDesign *design : children) {
         QWidget *widget = controls.at(design->name);
         if (widget->focusPolicy() & Qt::TabFocus)
@@ -198,6 +206,7 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
     m_gameReport = std::make_unique<MemoLines>(*Memo2);
     m_positionRecord = std::make_unique<MemoLines>(*Memo3);
     connectHandlers();
+    makeAccessible(*this);
     guarded([this] { FormCreate(); });
 }
 
@@ -414,8 +423,15 @@ bool TForm1::pressEnter()
         if (qobject_cast<Memo *>(w))
             return false;
     }
-    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+    // A focused button, of the toolbar or a row too, clicks itself; a radio
+    // button is no button here.
+    if (auto *button = qobject_cast<QAbstractButton *>(focus);
+        button != nullptr && qobject_cast<QRadioButton *>(focus) == nullptr) {
         button->click();
+        return true;
+    }
+    if (auto *row = qobject_cast<PanelButton *>(focus)) {
+        row->click();
         return true;
     }
     // The OK buttons in the order of creation.

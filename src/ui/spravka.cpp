@@ -1,5 +1,6 @@
 #include "ui/spravka.h"
 
+#include "ui/accessibility.h"
 #include "ui/memo.h"
 #include "ui/widgets.h"
 
@@ -148,6 +149,7 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     font.setPixelSize(11);
     font.setBold(false);
     setFont(font);
+    makeAccessible(*this);
 
     move(kPlace);
     resize(kOuterSize);

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <array>
 #include <optional>
@@ -127,7 +129,12 @@ void Panel::setColor(const QColor &color)
 
 PanelButton::PanelButton(QWidget *parent) : Panel(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelButton::click()
+{
+    emit clicked();
 }
 
 void PanelButton::setCaption(const QString &caption)
@@ -142,6 +149,48 @@ void PanelButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+    // The focus mark shows only once the keyboard has moved the focus, so a
+    // user of the mouse never sees it.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.rect = contentsRect().adjusted(1, 1, -1, -1);
+        mark.backgroundColor = color();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+    }
+}
+
+void PanelButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spacePressed = true;
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        click();
+        return;
+    }
+    Panel::keyPressEvent(event);
+}
+
+void PanelButton::keyReleaseEvent(QKeyEvent *event)
+{
+    // Space clicks when let go, as on the platform's buttons.
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spacePressed) {
+        m_spacePressed = false;
+        event->accept();
+        click();
+        return;
+    }
+    Panel::keyReleaseEvent(event);
+}
+
+void PanelButton::focusOutEvent(QFocusEvent *event)
+{
+    m_spacePressed = false;
+    Panel::focusOutEvent(event);
 }
 
 void PanelButton::mousePressEvent(QMouseEvent *event)
@@ -160,7 +209,7 @@ void PanelButton::mouseReleaseEvent(QMouseEvent *event)
         m_pressed = false;
         event->accept();
         if (rect().contains(event->position().toPoint()))
-            emit clicked();
+            click();
         return;
     }
     Panel::mouseReleaseEvent(event);

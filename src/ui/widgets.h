@@ -61,7 +61,9 @@ public:
 };
 
 // A panel that acts as a button: the caption centred, a click on releasing the
-// mouse inside after pressing it there. It never takes the keyboard focus.
+// mouse inside after pressing it there, or on Space or Enter. Tab gives it the
+// keyboard focus, a mouse click does not, so clicking it leaves the focus
+// where it was.
 class PanelButton : public Panel {
     Q_OBJECT
 
@@ -71,6 +73,9 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
 
+    // As a click of the mouse.
+    void click();
+
 signals:
     void clicked();
 
@@ -78,10 +83,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_caption;
     bool m_pressed = false;
+    bool m_spacePressed = false;
 };
 
 // A group box in the classic look: an etched frame on the box's own colour,

@@ -557,7 +557,11 @@ void TestLayout::tabInChipCountPanelStartsAtOk()
     m_form->Panel2->show();
     m_form->Editncol3->setFocus();
     QCOMPARE(QApplication::focusWidget(), m_form->Editncol3);
+    // The toolbar's buttons, which follow the panel in the window's order,
+    // come between; then the panel again, from its "ОК".
     QTest::keyClick(m_form->Editncol3, Qt::Key_Tab);
+    for (int i = 0; i < 5 && qobject_cast<QToolButton *>(QApplication::focusWidget()); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->Button1);
     QTest::keyClick(m_form->Button1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->Editncol1);

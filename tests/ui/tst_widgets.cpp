@@ -40,7 +40,9 @@ void TestWidgets::panelButtonClicks()
     QTest::mousePress(panel, Qt::MouseButton(button), {}, QPoint(10, 8));
     QTest::mouseRelease(panel, Qt::MouseButton(button), {}, releaseAt);
     QCOMPARE(clicked.count(), clicks);
-    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; the mouse leaves the focus where it was.
+    QCOMPARE(panel->focusPolicy(), Qt::TabFocus);
+    QVERIFY(!panel->hasFocus());
 }
 
 void TestWidgets::panelButtonColor()
