@@ -45,4 +45,6 @@ ZUFRA_TEST_PACKAGES=(
     libglib2.0-bin
     at-spi2-core
     python3-pyatspi
+    # The format check of the sources.
+    clang-format
 )
