@@ -32,7 +32,7 @@ BoardCanvas::BoardCanvas(QWidget *parent) : QWidget(parent), m_brush(kBackground
     // needs only the uncovered part.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
-    // The image is made at the first step or showing: a widget not yet placed
+    // The image is made at the first drawing step: a widget not yet placed
     // reports a provisional size, and the surface never shrinks.
 }
 
@@ -44,7 +44,9 @@ BoardCanvas::~BoardCanvas()
 void BoardCanvas::ensureSurface(qreal ratio)
 {
     const QSize wanted = m_logicalSize.expandedTo(size());
-    if (wanted.isEmpty()) {
+    // Until a step draws, the surface is all background: its size is all it
+    // keeps, and the window's first frame costs no image of its own.
+    if (wanted.isEmpty() || (m_image.isNull() && !m_drawing)) {
         m_logicalSize = wanted;
         return;
     }
@@ -305,10 +307,13 @@ void BoardCanvas::paintEvent(QPaintEvent *event)
 {
     releaseImage();
     ensureSurface(devicePixelRatioF());
-    if (m_image.isNull())
-        return;
-    const qreal ratio = m_image.devicePixelRatio();
     QPainter painter(this);
+    if (m_image.isNull()) {
+        for (const QRect &rect : event->region())
+            painter.fillRect(rect, kBackground);
+        return;
+    }
+    const qreal ratio = m_image.devicePixelRatio();
     for (const QRect &rect : event->region()) {
         const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
                             rect.height() * ratio);

@@ -86,6 +86,7 @@ private slots:
     void repaintCoversEveryStepOfAHandler();
     void pictureSurvivesHideAndShow();
     void surfaceGrowsAndNeverShrinks();
+    void undrawnSurfaceShowsGreenAndKeepsItsSize();
 };
 
 void TestCanvas::initTestCase()
@@ -452,6 +453,31 @@ void TestCanvas::surfaceGrowsAndNeverShrinks()
     paintRect(grown, QRect(170, 50, 8, 8), kNavy);
     QCOMPARE(canvas.snapshot(), grown);
     QCOMPARE(shown(canvas), grown);
+}
+
+// Before anything is drawn the surface is green wherever it shows, and it
+// keeps the largest size it had for the first step.
+void TestCanvas::undrawnSurfaceShowsGreenAndKeepsItsSize()
+{
+    BoardCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QCOMPARE(shown(canvas), filled({200, 100}));
+
+    canvas.resize(100, 40);
+    QTRY_COMPARE(canvas.size(), QSize(100, 40));
+    QCOMPARE(shown(canvas), filled({100, 40}));
+    QCOMPARE(canvas.surfaceSize(), QSize(200, 100));
+
+    canvas.setBrushColor(kNavy);
+    canvas.fillRect(150, 50, 158, 58);
+    QImage expected = filled({200, 100});
+    paintRect(expected, QRect(150, 50, 8, 8), kNavy);
+    QCOMPARE(canvas.snapshot(), expected);
+    canvas.resize(200, 100);
+    QTRY_COMPARE(canvas.size(), QSize(200, 100));
+    QCOMPARE(shown(canvas), expected);
 }
 
 QTEST_MAIN(TestCanvas)
