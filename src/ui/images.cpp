@@ -2,12 +2,15 @@
 
 #include "ui/widgets.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -144,6 +147,48 @@ void checkMark(QPainter &p, const QColor &color, QPointF offset)
                              QPointF(13.5, 3.5) + offset});
 }
 
+// Makes its icon at the first use and hands everything on to it.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    bool isNull() override { return false; }
+
+private:
+    QIcon &icon()
+    {
+        if (!m_icon)
+            m_icon = m_make();
+        return *m_icon;
+    }
+
+    std::function<QIcon()> m_make;
+    std::optional<QIcon> m_icon;
+};
+
 } // namespace
 
 QPixmap toolbarImage(int index)
@@ -169,14 +214,21 @@ QSize okGlyphSize()
 
 QIcon okGlyph()
 {
-    QIcon icon;
-    icon.addPixmap(draw(16, [](QPainter &p) { checkMark(p, kGreen, {}); }), QIcon::Normal);
-    // Disabled: the mark embossed in grey, as disabled pictures used to look.
-    icon.addPixmap(draw(16,
-                        [](QPainter &p) {
-                            checkMark(p, kWhite, {1, 1});
-                            checkMark(p, kGrey, {});
-                        }),
-                   QIcon::Disabled);
-    return icon;
+    return deferredIcon([] {
+        QIcon icon;
+        icon.addPixmap(draw(16, [](QPainter &p) { checkMark(p, kGreen, {}); }), QIcon::Normal);
+        // Disabled: the mark embossed in grey, as disabled pictures used to look.
+        icon.addPixmap(draw(16,
+                            [](QPainter &p) {
+                                checkMark(p, kWhite, {1, 1});
+                                checkMark(p, kGrey, {});
+                            }),
+                       QIcon::Disabled);
+        return icon;
+    });
+}
+
+QIcon deferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new DeferredIconEngine(std::move(make)));
 }

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <functional>
+
 // The window's pictures, drawn in code.
 
 // The toolbar pictures, 16 x 16 on a transparent ground: 0 a running figure,
@@ -17,6 +19,10 @@ QPixmap toolbarImage(int index);
 QPixmap windowIconImage();
 
 // The check mark of the OK buttons, with a greyed picture for the disabled
-// state.
+// state; drawn when first used, since the OK buttons are hidden at start.
 QIcon okGlyph();
 QSize okGlyphSize();
+
+// An icon that is made by the function given when it is first used: asked for
+// its pictures, its sizes or to paint itself.
+QIcon deferredIcon(std::function<QIcon()> make);
