@@ -15,7 +15,7 @@ runs=${ZUFRA_BENCH_RUNS:-15}
 
 cmake -S "$here" -B "$build" -G Ninja -Wno-dev >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zufra_bench zufra_bench_window \
-    zufra_bench_startup zufra_bench_startup_bare
+    zufra_bench_startup zufra_bench_startup_bare zufra_bench_files
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -23,6 +23,14 @@ mkdir -m 700 "$scratch/runtime"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch/runtime" LC_ALL=C.UTF-8
 window="$build/bench/zufra_bench_startup"
 bare="$build/bench/zufra_bench_startup_bare"
+files="$build/bench/zufra_bench_files"
+# A folder whose table and report hold 100,000 lines each; every start-up in
+# it gets a fresh copy, since a start-up that ended at its first frame leaves
+# the files as they were.
+knowledge="$scratch/knowledge"
+mkdir "$knowledge"
+(cd "$knowledge" && "$files" 100000)
+files_kb=$(du -k --apparent-size -c "$knowledge"/*.txt | awk 'END { print $1 }')
 
 # Runs a command in a new empty working folder, quietly.
 in_empty_folder() {
@@ -54,21 +62,49 @@ peak_kb() {
     sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.txt"
 }
 
+# Runs a command in a new working folder that holds the knowledge files.
+in_knowledge_folder() {
+    local folder
+    folder=$(mktemp -d "$scratch/work.XXXXXX")
+    cp "$knowledge"/*.txt "$folder"
+    (cd "$folder" && "$@") >/dev/null 2>&1
+}
+
+wall_ms_knowledge() {
+    local folder start end
+    folder=$(mktemp -d "$scratch/work.XXXXXX")
+    cp "$knowledge"/*.txt "$folder"
+    start=$(date +%s%N)
+    (cd "$folder" && "$1") >/dev/null 2>&1
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e6 }'
+}
+
+peak_kb_knowledge() {
+    in_knowledge_folder /usr/bin/time -v -o "$scratch/time.txt" "$1"
+    sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.txt"
+}
+
 echo "Measuring start-up: callgrind, then $runs runs each for wall time and peak memory..." >&2
 instr_window=$(instructions "$window")
 instr_bare=$(instructions "$bare")
 : >"$scratch/wall.window"; : >"$scratch/wall.bare"; : >"$scratch/peak.window"; : >"$scratch/peak.bare"
-in_empty_folder "$window"; in_empty_folder "$bare" # warm the caches
+: >"$scratch/wall.big"; : >"$scratch/peak.big"
+in_empty_folder "$window"; in_empty_folder "$bare"; in_knowledge_folder "$window" # warm the caches
 for ((i = 0; i < runs; i++)); do
     wall_ms "$window" >>"$scratch/wall.window"
     wall_ms "$bare" >>"$scratch/wall.bare"
+    wall_ms_knowledge "$window" >>"$scratch/wall.big"
     peak_kb "$window" >>"$scratch/peak.window"
     peak_kb "$bare" >>"$scratch/peak.bare"
+    peak_kb_knowledge "$window" >>"$scratch/peak.big"
 done
 wall_window=$(median <"$scratch/wall.window")
 wall_bare=$(median <"$scratch/wall.bare")
+wall_big=$(median <"$scratch/wall.big")
 peak_window=$(median <"$scratch/peak.window")
 peak_bare=$(median <"$scratch/peak.bare")
+peak_big=$(median <"$scratch/peak.big")
 
 echo "Running Google Benchmark: the window, then the core..." >&2
 (cd "$scratch" && "$build/bench/zufra_bench_window" --benchmark_format=csv >"$scratch/window.csv" 2>"$scratch/window.err")
@@ -89,6 +125,7 @@ times_ms() {
 times_ms "$scratch/window.csv" >"$scratch/window.times"
 times_ms "$scratch/core.csv" >"$scratch/core.times"
 ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
+core_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/core.times"; }
 
 # row MEASURE MEASURED TARGET RESULT
 row() { printf '| %-52s | %-36s | %-8s | %-6s |\n' "$@"; }
@@ -131,6 +168,25 @@ for handler in StartGame PaintRows ClearBoard; do
     r=$(ratio "$huge" "$small")
     row "$label, huge / small" "${r}x" "<= 1.5x" "$(judge "$r" "<=" 1.5)"
 done
+r=$(ratio "$wall_big" "$wall_window")
+row "Start-up with 100,000-line files, wall / built-in" "$(fmt "$wall_big") / $(fmt "$wall_window") = ${r}x" \
+    "<= 2x" "$(judge "$r" "<=" 2)"
+limit=$((peak_window + 3 * files_kb))
+row "Start-up with 100,000-line files, peak memory" \
+    "$(awk -v a="$peak_big" 'BEGIN { printf "%.1f MB", a / 1024 }')" \
+    "$(awk -v l="$limit" 'BEGIN { printf "<= %.1f MB", l / 1024 }')" "$(judge "$peak_big" "<=" "$limit")"
+first=$(ms HintPanelFirstShow/100000)
+row "Hint panel's first showing, 100,000 lines" "$(fmt "$first")" "< 500 ms" "$(judge "$first" "<" 500)"
+first=$(ms HintPanelFirstShow/1000)
+row "Hint panel's first showing, 1,000 lines" "$(fmt "$first")" "< 16 ms" "$(judge "$first" "<" 16)"
+close=$(ms SaveKnowledgeNeverShown/100000); fsync=$(ms RawWriteFsync/100000)
+r=$(ratio "$close" "$fsync")
+row "SaveKnowledge, 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$fsync") = ${r}x" \
+    "<= 3x" "$(judge "$r" "<=" 3)"
+load=$(core_ms BM_LoadFromFile); read=$(core_ms BM_RawRead)
+r=$(ratio "$load" "$read")
+row "core LoadFromFile, 100,000 lines / raw read" "$(fmt "$load") / $(fmt "$read") = ${r}x" \
+    "<= 10x" "$(judge "$r" "<=" 10)"
 hint=$(ms HintPanelOpen/100000)
 row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
 
@@ -141,7 +197,7 @@ row "LoadKnowledge into the window / raw read" "$(fmt "$load") / $(fmt "$read") 
 r=$(ratio "$save" "$write")
 row "SaveKnowledge from the window / raw write" "$(fmt "$save") / $(fmt "$write") = ${r}x" "<= 3x" "$(judge "$r" "<=" 3)"
 r=$(ratio "$save" "$fsync")
-row "SaveKnowledge / raw write with fsync" "$(fmt "$save") / $(fmt "$fsync") = ${r}x" "-" "info"
+row "SaveKnowledge after the panel / raw write with fsync" "$(fmt "$save") / $(fmt "$fsync") = ${r}x" "-" "info"
 # The bulk of the show and close handlers at that size.
 row "FormShow's LoadKnowledge, 100,000 lines" "$(fmt "$load")" "< 16 ms" "$(judge "$load" "<" 16)"
 row "FormClose's SaveKnowledge, 100,000 lines" "$(fmt "$save")" "< 16 ms" "$(judge "$save" "<" 16)"
@@ -149,4 +205,6 @@ while read -r name value; do
     row "core: $name" "$(fmt "$value")" "-" "info"
 done <"$scratch/core.times"
 echo
-echo "Knowledge rows: 100,000 lines each in the table and the report. Handler times include the repaint they cause."
+echo "Knowledge rows: 100,000 lines each in the table and the report (1,000 where named)."
+echo "Handler times include the repaint they cause. \"After the panel\": the lists read back from the"
+echo "memos that showed them; \"unchanged lines\": a close whose lists were never shown."

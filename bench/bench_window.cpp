@@ -7,6 +7,7 @@
 // the hint panel opened over a table of 100,000 lines; the knowledge files
 // with 100,000 lines each in the table and the report, loaded into and saved
 // from the window's own lists, next to a raw read and write of the same bytes.
+#include "knowledgefiles.h"
 #include "store/knowledge.h"
 #include "store/textlist.h"
 #include "ui/dialogs.h"
@@ -59,26 +60,6 @@ public:
     int paints = 0;
 };
 
-std::vector<std::string> tableRows()
-{
-    std::vector<std::string> rows;
-    rows.reserve(kLines);
-    for (int i = 1; i <= kLines; ++i)
-        rows.push_back("   " + std::to_string(i) + std::string(16, ' ') + std::to_string(i % 7) +
-                       std::string(12, ' ') + std::to_string(i % 11) + std::string(11, ' ') +
-                       std::to_string(i % 13));
-    return rows;
-}
-
-std::vector<std::string> reportLines()
-{
-    std::vector<std::string> lines;
-    lines.reserve(kLines);
-    for (int i = 1; i <= kLines; ++i)
-        lines.push_back("Позицию №" + std::to_string(i) + " выиграл Гюф   ");
-    return lines;
-}
-
 bool writeRaw(const char *name, const std::string &bytes, bool sync)
 {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -124,8 +105,8 @@ public:
             settle();
         form.Memo1->viewport()->installEventFilter(&memoPaints);
 
-        const std::vector<std::string> table = tableRows();
-        const std::vector<std::string> report = reportLines();
+        const std::vector<std::string> table = benchfiles::tableRows(kLines);
+        const std::vector<std::string> report = benchfiles::reportLines(kLines);
         bytes[0] = zufra::FormatTextList(table);
         bytes[1] = zufra::FormatTextList(report);
         bytes[2] = zufra::FormatTextList(zufra::BuiltinPositionRecord());
@@ -244,11 +225,37 @@ void HintPanelOpen(benchmark::State &state)
         state.SkipWithError("Memo1 was not painted at every opening");
 }
 
+// A window of its own, built and shown as at start-up in the bench's folder,
+// so that it loads whatever knowledge files lie there.
+class FreshWindow {
+public:
+    FreshWindow()
+    {
+        m_obigr.setAttribute(Qt::WA_QuitOnClose, false);
+        form.setHelpWindow(&m_obigr);
+        form.show();
+        for (int i = 0; i < 5; ++i)
+            settle();
+    }
+
+private:
+    SilentDialogs m_dialogs;
+
+public:
+    TForm1 form{m_dialogs};
+
+private:
+    Tobigr m_obigr;
+};
+
+// As FormShow loads them: into the lists of a window whose hint panel was
+// never shown.
 void LoadKnowledge(benchmark::State &state)
 {
     Bench &b = bench();
     b.writeKnowledgeFiles();
-    zufra::Knowledge lists = b.form.knowledge();
+    FreshWindow window;
+    zufra::Knowledge lists = window.form.knowledge();
     for (auto _ : state)
         zufra::LoadKnowledge(lists);
     if (lists.LosingTable.count() != kLines || lists.GameReport.count() != kLines)
@@ -299,6 +306,48 @@ void RawWrite(benchmark::State &state, bool sync)
         std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
 }
 
+// The hint panel's first showing after a start-up with files of the given
+// length: the two memos take in their lists and are painted.
+void HintPanelFirstShow(benchmark::State &state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    bench();
+    benchfiles::writeKnowledgeFiles(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<FreshWindow>();
+        if (window->form.knowledge().LosingTable.count() != lines)
+            state.SkipWithError("the files were not loaded");
+        state.ResumeTiming();
+
+        window->form.ToolButton6Click();
+        settle();
+
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The close of a window whose lists were never shown: written straight from
+// the core's lists.
+void SaveKnowledgeNeverShown(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    FreshWindow window;
+    const zufra::Knowledge lists = window.form.knowledge();
+    if (lists.LosingTable.count() != kLines)
+        state.SkipWithError("the files were not loaded");
+    for (auto _ : state)
+        zufra::SaveKnowledge(lists);
+    if (readRaw(zufra::kGameReportFile) != b.bytes[1])
+        state.SkipWithError("the report was not written back as loaded");
+    state.SetBytesProcessed(
+        state.iterations() *
+        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+}
+
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
@@ -327,8 +376,18 @@ void registerBenchmarks()
     fileBenchmark(RegisterBenchmark("LoadKnowledge/100000", LoadKnowledge));
     fileBenchmark(RegisterBenchmark("RawRead/100000", RawRead));
     fileBenchmark(RegisterBenchmark("SaveKnowledge/100000", SaveKnowledge));
+    fileBenchmark(RegisterBenchmark("SaveKnowledgeNeverShown/100000", SaveKnowledgeNeverShown));
     fileBenchmark(RegisterBenchmark("RawWrite/100000", RawWrite, false));
     fileBenchmark(RegisterBenchmark("RawWriteFsync/100000", RawWrite, true));
+    // Each iteration builds a window and loads the files untimed.
+    all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
+                      ->Arg(100000)
+                      ->Iterations(5)
+                      ->Unit(benchmark::kMillisecond));
+    all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
+                      ->Arg(1000)
+                      ->Iterations(30)
+                      ->Unit(benchmark::kMillisecond));
     for (auto *b : all)
         b->UseRealTime();
     if (fixedIterations) {

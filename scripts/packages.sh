@@ -23,7 +23,7 @@ zufra_ensure_packages() {
 # What building and running the game needs.
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
     fonts-liberation2
     libbenchmark-dev
 )

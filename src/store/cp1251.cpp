@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace zufra {
@@ -39,6 +41,49 @@ constexpr std::array<ReverseEntry, 128> kReverse = [] {
     std::sort(table.begin(), table.end());
     return table;
 }();
+
+// The UTF-8 form of each byte of the high half, ready to copy.
+struct Utf8Form {
+    unsigned char size;
+    char bytes[3];
+};
+
+constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
+    std::array<Utf8Form, 128> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const char32_t cp = kHighHalf[i];
+        Utf8Form &form = table[i];
+        if (cp < 0x800) {
+            form.size = 2;
+            form.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+            form.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            form.size = 3;
+            form.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+            form.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            form.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return table;
+}();
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether the eight bytes at p are all ASCII.
+inline bool asciiWord(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & kHighBits) == 0;
+}
+
+// Whether the 32 bytes at p are all ASCII.
+inline bool asciiBlock(const char *p)
+{
+    std::uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0;
+}
 
 void appendUtf8(std::string &out, char32_t cp)
 {
@@ -126,7 +171,132 @@ std::size_t asciiRun(std::string_view text, std::size_t pos)
     return pos;
 }
 
+char encodeUtf16(std::u16string_view text, std::size_t &pos)
+{
+    const char16_t unit = text[pos++];
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        // A pair is one character outside the code page; a lone half is
+        // malformed. Either gives one "?".
+        if (unit <= 0xDBFF && pos < text.size() && text[pos] >= 0xDC00 && text[pos] <= 0xDFFF)
+            ++pos;
+        return '?';
+    }
+    return encodeCp1251(unit);
+}
+
 } // namespace
+
+std::size_t Utf8Size(std::string_view bytes)
+{
+    std::size_t size = bytes.size();
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t high = word & kHighBits;
+        if (high == 0)
+            continue;
+        // Every high byte takes one byte more; those below 0xC0 (bit 6
+        // clear) may take two, and are looked up.
+        size += static_cast<std::size_t>(std::popcount(high));
+        std::uint64_t low = high & ~(word << 1);
+        while (low) {
+            const int bit = std::countr_zero(low);
+            const auto byte = static_cast<unsigned char>(p[bit / 8]);
+            size += kHighUtf8[byte - 0x80].size - 2;
+            low &= low - 1;
+        }
+    }
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x80)
+            size += kHighUtf8[byte - 0x80].size - 1;
+    }
+    return size;
+}
+
+char *WriteUtf8(char *out, std::string_view bytes)
+{
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        // Eight bytes of ASCII go over whole; eight with a high byte among
+        // them, and the last few, one by one.
+        const char *wordEnd = end - p >= 8 ? p + 8 : end;
+        if (wordEnd - p == 8 && asciiWord(p)) {
+            // Through a word: the text may be written over its own bytes.
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            p += 8;
+            out += 8;
+            continue;
+        }
+        for (; p < wordEnd; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            if (byte < 0x80) {
+                *out++ = static_cast<char>(byte);
+                continue;
+            }
+            const Utf8Form &form = kHighUtf8[byte - 0x80];
+            out[0] = form.bytes[0];
+            out[1] = form.bytes[1];
+            if (form.size == 3)
+                out[2] = form.bytes[2];
+            out += form.size;
+        }
+    }
+    return out;
+}
+
+char *WriteCp1251(char *out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text.size() - pos >= 8 && asciiWord(text.data() + pos)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            pos += 8;
+            out += 8;
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            *out++ = static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
+        // The Russian letters А..я, the bulk of the text beyond ASCII.
+        if (pos + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[pos + 1]);
+            if ((lead == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+                (lead == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+                *out++ =
+                    static_cast<char>(lead == 0xD0 ? 0xC0 + (next - 0x90) : 0xF0 + (next - 0x80));
+                pos += 2;
+                continue;
+            }
+        }
+        const char32_t cp = decodeUtf8(text, pos);
+        *out++ = cp == kInvalid ? '?' : encodeCp1251(cp);
+    }
+    return out;
+}
+
+char *WriteCp1251(char *out, std::u16string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] < 0x80) {
+            *out++ = static_cast<char>(text[pos++]);
+            continue;
+        }
+        *out++ = encodeUtf16(text, pos);
+    }
+    return out;
+}
 
 std::string Cp1251ToUtf8(std::string_view bytes)
 {

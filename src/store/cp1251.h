@@ -14,4 +14,15 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // malformed UTF-8 sequence, become "?".
 std::string Utf8ToCp1251(std::string_view text);
 
+// The same conversions into a buffer the caller has sized, for whole files:
+// Utf8Size gives the exact size of the UTF-8 form, and a Windows-1251 form is
+// never longer than the text it comes from. Each returns the end of what it
+// wrote.
+std::size_t Utf8Size(std::string_view bytes);
+char *WriteUtf8(char *out, std::string_view bytes);
+char *WriteCp1251(char *out, std::string_view text);
+// From UTF-16 (the toolkit's own text), with the rules of Utf8ToCp1251: a
+// character outside the code page, and a lone surrogate, become "?".
+char *WriteCp1251(char *out, std::u16string_view text);
+
 } // namespace zufra

@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -36,22 +40,6 @@ public:
 private:
     int m_fd;
 };
-
-bool readAll(int fd, std::string &bytes)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -295,6 +283,102 @@ bool replaceFile(const std::string &name, std::string_view bytes)
 
 } // namespace
 
+void TextLines::assignFrom(StringList lines)
+{
+    assign(lines.lines());
+}
+
+std::string TextLines::fileBytes() const
+{
+    return FormatTextList(lines());
+}
+
+StringList::Bytes::Bytes(const Bytes &other)
+{
+    reserve(other.m_size);
+    append(std::string_view(other.m_data, other.m_size));
+}
+
+StringList::Bytes::Bytes(Bytes &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0))
+{}
+
+StringList::Bytes &StringList::Bytes::operator=(Bytes other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+    return *this;
+}
+
+StringList::Bytes::~Bytes()
+{
+    std::free(m_data);
+}
+
+void StringList::Bytes::reserve(std::size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    void *grown = std::realloc(m_data, capacity);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = static_cast<char *>(grown);
+    m_capacity = capacity;
+#ifdef MADV_HUGEPAGE
+    // A large list is written once from end to end: in large pages the
+    // system fills it with a few faults instead of one every 4 KiB.
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (capacity >= 2 * kLargePage) {
+        const auto start =
+            (reinterpret_cast<std::uintptr_t>(m_data) + kLargePage - 1) & ~(kLargePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(m_data) + capacity) & ~(kLargePage - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+void StringList::Bytes::append(std::string_view bytes)
+{
+    if (m_size + bytes.size() > m_capacity)
+        reserve(std::max(m_size + bytes.size(), 2 * m_capacity));
+    if (!bytes.empty())
+        std::memcpy(m_data + m_size, bytes.data(), bytes.size());
+    m_size += bytes.size();
+}
+
+void StringList::Bytes::replace(std::size_t pos, std::size_t count, std::string_view bytes)
+{
+    const std::size_t size = m_size - count + bytes.size();
+    if (size > m_capacity)
+        reserve(std::max(size, 2 * m_capacity));
+    std::memmove(m_data + pos + bytes.size(), m_data + pos + count, m_size - pos - count);
+    if (!bytes.empty())
+        std::memcpy(m_data + pos, bytes.data(), bytes.size());
+    m_size = size;
+}
+
+void StringList::Bytes::shrinkTo(std::size_t size)
+{
+    m_size = size;
+    if (size == 0) {
+        *this = Bytes();
+        return;
+    }
+    // Shrinking a block moves nothing: it is cut where it stands.
+    if (void *shrunk = std::realloc(m_data, size)) {
+        m_data = static_cast<char *>(shrunk);
+        m_capacity = size;
+    }
+}
+
+StringList::StringList(const std::vector<std::string> &lines)
+{
+    assign(lines);
+}
+
 void CheckLineIndex(int index, int count)
 {
     if (index < 0 || index >= count)
@@ -303,54 +387,187 @@ void CheckLineIndex(int index, int count)
 
 int StringList::count() const
 {
-    return static_cast<int>(m_lines.size());
+    return static_cast<int>(m_ends.size());
+}
+
+std::string_view StringList::line(int index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t start = startOf(i);
+    return std::string_view(m_text.data() + start, m_ends[i] - start);
 }
 
 std::string StringList::get(int index) const
 {
     CheckLineIndex(index, count());
-    return m_lines[static_cast<std::size_t>(index)];
+    return std::string(line(index));
 }
 
 void StringList::put(int index, const std::string &line)
 {
     CheckLineIndex(index, count());
-    m_lines[static_cast<std::size_t>(index)] = line;
+    const auto i = static_cast<std::size_t>(index);
+    const std::size_t start = startOf(i);
+    const std::size_t oldSize = m_ends[i] - start;
+    m_text.replace(start, oldSize, line);
+    for (std::size_t k = i; k < m_ends.size(); ++k)
+        m_ends[k] = m_ends[k] - oldSize + line.size();
 }
 
 void StringList::add(const std::string &line)
 {
-    m_lines.push_back(line);
+    m_text.append(line);
+    m_ends.push_back(m_text.size());
+    m_text.append("\n");
+}
+
+std::vector<std::string> StringList::lines() const
+{
+    std::vector<std::string> result;
+    result.reserve(m_ends.size());
+    for (int i = 0; i < count(); ++i)
+        result.emplace_back(line(i));
+    return result;
+}
+
+void StringList::assign(std::vector<std::string> lines)
+{
+    std::size_t size = 0;
+    for (const auto &line : lines)
+        size += line.size() + 1;
+    Bytes text;
+    text.reserve(size);
+    std::vector<std::size_t> ends;
+    ends.reserve(lines.size());
+    for (const auto &line : lines) {
+        text.append(line);
+        ends.push_back(text.size());
+        text.append("\n");
+    }
+    m_text = std::move(text);
+    m_ends = std::move(ends);
+}
+
+std::string StringList::fileBytes() const
+{
+    // Never longer than the UTF-8 text, but for the CR before each LF.
+    std::string bytes(m_text.size() + m_ends.size(), '\0');
+    char *out = bytes.data();
+    for (int i = 0; i < count(); ++i) {
+        out = WriteCp1251(out, line(i));
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return bytes;
+}
+
+void StringList::release()
+{
+    m_text = Bytes();
+    std::vector<std::size_t>().swap(m_ends);
+}
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+constexpr std::uint64_t zeroBytes(std::uint64_t word)
+{
+    return (word - kOnes) & ~word & kHighs;
+}
+
+// Whether the eight bytes at p hold neither a line break nor a byte of the
+// high half: such bytes are copied over whole.
+inline bool plainWord(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return ((word & kHighs) | zeroBytes(word ^ (kOnes * '\n')) |
+            zeroBytes(word ^ (kOnes * '\r'))) == 0;
+}
+
+} // namespace
+
+StringList StringList::fromFileBytes(Bytes bytes)
+{
+    std::size_t size = bytes.size();
+    if (const void *nul = std::memchr(bytes.data(), '\0', size))
+        size = static_cast<std::size_t>(static_cast<const char *>(nul) - bytes.data());
+
+    // The text is written over the bytes it comes from. Where characters grow
+    // in UTF-8, the bytes first move up by what they will grow, so that the
+    // text never overtakes what is still to be read; one more byte makes room
+    // for the break that a last line without one gains.
+    const std::size_t growth = Utf8Size(std::string_view(bytes.data(), size)) - size;
+    const std::size_t offset = growth == 0 ? 0 : growth + 1;
+    bytes.reserve(offset + size + 1);
+    char *const text = bytes.data();
+    if (offset > 0)
+        std::memmove(text + offset, text, size);
+
+    StringList list;
+    list.m_ends.reserve(size / 64);
+    char *out = text;
+    char *lineStart = text;
+    const char *in = text + offset;
+    const char *const end = in + size;
+    while (in < end) {
+        if (end - in >= 8 && plainWord(in)) {
+            std::uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            in += 8;
+            out += 8;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*in);
+        if (byte < 0x80 && byte != '\r' && byte != '\n') {
+            *out++ = *in++;
+            continue;
+        }
+        if (byte >= 0x80) {
+            // What is left of the line goes through the converter whole.
+            const char *run = in;
+            while (run < end && *run != '\r' && *run != '\n')
+                ++run;
+            out = WriteUtf8(out, std::string_view(in, static_cast<std::size_t>(run - in)));
+            in = run;
+            continue;
+        }
+        // CR LF counts as one break, a lone CR or a lone LF as one each.
+        if (*in++ == '\r' && in < end && *in == '\n')
+            ++in;
+        list.m_ends.push_back(static_cast<std::size_t>(out - text));
+        *out++ = '\n';
+        lineStart = out;
+    }
+    if (out != lineStart) {
+        list.m_ends.push_back(static_cast<std::size_t>(out - text));
+        *out++ = '\n';
+    }
+    bytes.shrinkTo(static_cast<std::size_t>(out - text));
+    list.m_text = std::move(bytes);
+    return list;
+}
+
+StringList ReadTextList(std::string_view bytes)
+{
+    StringList::Bytes copy;
+    copy.reserve(bytes.size() + 1);
+    copy.append(bytes);
+    return StringList::fromFileBytes(std::move(copy));
 }
 
 std::vector<std::string> ParseTextList(std::string_view bytes)
 {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        lines.push_back(Cp1251ToUtf8(bytes.substr(start, end - start)));
-        if (end == bytes.size())
-            break;
-        // CR LF counts as one break, a lone CR or a lone LF as one each.
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    return lines;
+    return ReadTextList(bytes).lines();
 }
 
 std::string FormatTextList(const std::vector<std::string> &lines)
 {
-    std::string bytes;
-    for (const auto &line : lines) {
-        bytes += Utf8ToCp1251(line);
-        bytes += "\r\n";
-    }
-    return bytes;
+    return StringList(lines).fileBytes();
 }
 
 bool FileExists(const std::string &name)
@@ -365,16 +582,32 @@ void LoadFromFile(TextLines &list, const std::string &name)
     // refused below like every other file that is not a regular one.
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    std::string bytes;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !readAll(fd.get(), bytes))
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
-    list.assign(ParseTextList(bytes));
+    // One read as a rule, into the block that will hold the lines: the size
+    // it had when opened, and one byte more to see the end in the same read.
+    StringList::Bytes bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(2 * bytes.capacity());
+        const ssize_t got =
+            ::read(fd.get(), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error("Cannot open file " + name);
+        }
+        bytes.grow(static_cast<std::size_t>(got));
+    }
+    list.assignFrom(StringList::fromFileBytes(std::move(bytes)));
 }
 
 void SaveToFile(const TextLines &list, const std::string &name)
 {
-    if (!replaceFile(name, FormatTextList(list.lines())))
+    if (!replaceFile(name, list.fileBytes()))
         throw Error("Cannot create file " + name);
 }
 

@@ -5,6 +5,7 @@
 #include "store/textlist.h"
 #include "ui/accessibility.h"
 #include "ui/boardcanvas.h"
+#include "ui/desktopfont.h"
 #include "ui/dialogs.h"
 #include "ui/formlayout.h"
 #include "ui/images.h"
@@ -120,9 +121,11 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
         return edit;
     }
     case ControlKind::Memo: {
+        // Most memos are never shown, or only later: their lines go into a
+        // text document at the first showing.
         auto *memo = new Memo(parent);
         if (design.lines)
-            memo->setLines(qs(design.lines()));
+            memo->setConstantLines(design.lines);
         return memo;
     }
     case ControlKind::Label:
@@ -201,10 +204,15 @@ constexpr HandlerBinding kHandlers[] = {
 TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
 {
     installFontSubstitutes();
+    nameDesktopFace();
     buildControls();
-    m_losingTable = std::make_unique<MemoLines>(*Memo1);
-    m_gameReport = std::make_unique<MemoLines>(*Memo2);
-    m_positionRecord = std::make_unique<MemoLines>(*Memo3);
+    // The lists stay in the core until the hint panel first shows them.
+    m_losingTable =
+        std::make_unique<MemoLines>(*Memo1, zufra::StringList(zufra::BuiltinLosingTable()));
+    m_gameReport =
+        std::make_unique<MemoLines>(*Memo2, zufra::StringList(zufra::BuiltinGameReport()));
+    m_positionRecord =
+        std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
     connectHandlers();
     makeAccessible(*this);
     guarded([this] { FormCreate(); });

@@ -1,8 +1,35 @@
 #include "ui/memo.h"
 
+#include "ui/qtext.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
+
+namespace {
+
+// The lines of a table that nothing changes.
+class ConstantLines : public PendingLines {
+public:
+    explicit ConstantLines(const std::vector<std::string> &(*lines)()) : m_lines(lines) {}
+
+    QStringList pendingLines() const override { return qs(m_lines()); }
+    QString takePendingText() override
+    {
+        QString text;
+        for (const std::string &line : m_lines()) {
+            text += qs(line);
+            text += QLatin1Char('\n');
+        }
+        return text;
+    }
+    void dropPending() override {}
+
+private:
+    const std::vector<std::string> &(*m_lines)();
+};
+
+} // namespace
 
 Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -16,6 +43,8 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 
 QStringList Memo::lines() const
 {
+    if (m_pending)
+        return m_pending->pendingLines();
     QStringList result;
     const QTextDocument *doc = document();
     result.reserve(doc->blockCount());
@@ -29,6 +58,10 @@ QStringList Memo::lines() const
 
 void Memo::setLines(const QStringList &lines)
 {
+    if (PendingLines *source = m_pending) {
+        setPendingLines(nullptr);
+        source->dropPending();
+    }
     // Each line keeps its own break, so an empty last line survives.
     QString text;
     for (const QString &line : lines) {
@@ -36,6 +69,36 @@ void Memo::setLines(const QStringList &lines)
         text += QLatin1Char('\n');
     }
     setPlainText(text);
+}
+
+void Memo::setPendingLines(PendingLines *source)
+{
+    m_pending = source;
+    if (m_constantLines && source != m_constantLines.get())
+        m_constantLines.reset();
+}
+
+void Memo::setConstantLines(const std::vector<std::string> &(*lines)())
+{
+    m_constantLines = std::make_unique<ConstantLines>(lines);
+    m_pending = m_constantLines.get();
+}
+
+void Memo::takePendingLines()
+{
+    PendingLines *source = m_pending;
+    if (!source)
+        return;
+    const QString text = source->takePendingText();
+    setPendingLines(nullptr);
+    setPlainText(text);
+}
+
+void Memo::showEvent(QShowEvent *event)
+{
+    // Before the first paint, so that the lines are there to be seen.
+    takePendingLines();
+    QPlainTextEdit::showEvent(event);
 }
 
 void Memo::keyPressEvent(QKeyEvent *event)

@@ -118,6 +118,7 @@ private slots:
     void everyByteButBreaksSurvives();
     void unencodableBecomesQuestionMark();
     void listIndexOutOfBounds();
+    void editsKeepTheOtherLines();
 
     void fileExists_data();
     void fileExists();
@@ -174,6 +175,16 @@ void TestTextList::roundTrip_data()
     QTest::newRow("nul ends text") << QByteArray("ab\r\ncd\0ef\r\ngh", 14)
                                    << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
     QTest::newRow("nul first") << QByteArray("\0ab\r\n", 5) << QStringList{} << QByteArray();
+    // Long enough for whole words of ASCII between the characters that grow.
+    QTest::newRow("cp1251 across words")
+        << QByteArray("0123456789\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9"
+                      "abcdefgh\x85\x85\rij")
+        << QStringList{"0123456789АБВГДЕЖЗИЙabcdefgh……", "ij"}
+        << QByteArray("0123456789\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9"
+                      "abcdefgh\x85\x85\r\nij\r\n");
+    QTest::newRow("breaks inside a word")
+        << QByteArray("ab\ncd\re\r\nfghijklmnop\n") << QStringList{"ab", "cd", "e", "fghijklmnop"}
+        << QByteArray("ab\r\ncd\r\ne\r\nfghijklmnop\r\n");
     QTest::newRow("cp1251") << QByteArray("\xc3\xfe\xf4   \r\n\xb9\xb9")
                             << QStringList{"Гюф   ", "№№"}
                             << QByteArray("\xc3\xfe\xf4   \r\n\xb9\xb9\r\n");
@@ -215,6 +226,25 @@ void TestTextList::unencodableBecomesQuestionMark()
 {
     SaveToFile(StringList({"café €", "\xff", "中"}), "list.txt");
     QCOMPARE(readBytes("list.txt"), QByteArray("caf? \x88\r\n?\r\n?\r\n"));
+}
+
+// Lines replaced by longer and shorter ones, and added, leave the others as
+// they were.
+void TestTextList::editsKeepTheOtherLines()
+{
+    StringList list(std::vector<std::string>{"8", "2", "4", "6"});
+    list.put(1, "Позиция №10");
+    list.put(0, "");
+    list.add("last");
+    list.put(3, "66");
+    QCOMPARE(toQt(list.lines()), (QStringList{"", "Позиция №10", "4", "66", "last"}));
+    QCOMPARE(QString::fromStdString(list.get(1)), QStringLiteral("Позиция №10"));
+    QCOMPARE(QByteArray::fromStdString(list.fileBytes()),
+             QByteArray("\r\n\xcf\xee\xe7\xe8\xf6\xe8\xff \xb9"
+                        "10\r\n4\r\n66\r\nlast\r\n"));
+    list.release();
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.fileBytes(), std::string());
 }
 
 void TestTextList::listIndexOutOfBounds()

@@ -4,6 +4,8 @@
 #include "ui/memo.h"
 #include "ui/memolines.h"
 
+#include <QTextDocument>
+
 #include <QTest>
 
 #include <string>
@@ -25,6 +27,10 @@ private slots:
     void shiftEnterStartsALine();
     void badIndexAsStringList_data();
     void badIndexAsStringList();
+    void heldHereUntilShown();
+    void replacedBeforeShown();
+    void fileBytesReadOnceFromTheMemo_data();
+    void fileBytesReadOnceFromTheMemo();
 };
 
 void TestMemoLines::roundTrip_data()
@@ -178,6 +184,71 @@ void TestMemoLines::badIndexAsStringList()
     QCOMPARE(errorOf(memoList), expected);
     QCOMPARE(errorOf(plain), expected);
     QCOMPARE(memoList.lines(), (Lines{"8", "2"}));
+}
+
+// A list given at construction stays out of the memo's document until the
+// memo is shown; meanwhile it is the list, and afterwards the memo is.
+void TestMemoLines::heldHereUntilShown()
+{
+    Memo memo;
+    memo.resize(233, 185);
+    MemoLines list(memo, zufra::StringList(Lines{"8", "2", "4", "6"}));
+    list.add("learned");
+    list.put(0, "9");
+    QVERIFY(!list.inMemo());
+    QVERIFY(memo.document()->isEmpty());
+    QCOMPARE(memo.lines(), (QStringList{"9", "2", "4", "6", "learned"}));
+    QCOMPARE(list.fileBytes(), std::string("9\r\n2\r\n4\r\n6\r\nlearned\r\n"));
+
+    memo.show();
+    QVERIFY(list.inMemo());
+    QCOMPARE(memo.toPlainText(), QStringLiteral("9\n2\n4\n6\nlearned\n"));
+    QCOMPARE(list.lines(), (Lines{"9", "2", "4", "6", "learned"}));
+    // From now on a learned line shows at once.
+    list.add("Позиция №9");
+    QCOMPARE(memo.lines().constLast(), QStringLiteral("Позиция №9"));
+    memo.hide();
+    list.assignFrom(zufra::ReadTextList("a\r\nb"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
+}
+
+void TestMemoLines::replacedBeforeShown()
+{
+    Memo memo;
+    MemoLines list(memo, zufra::StringList(Lines{"built-in"}));
+    memo.setLines({QStringLiteral("typed")});
+    QVERIFY(list.inMemo());
+    QCOMPARE(list.lines(), Lines{"typed"});
+    memo.show();
+    QCOMPARE(memo.lines(), QStringList{"typed"});
+}
+
+// Read back from the memo's text in one pass, a list's file holds what its
+// lines give, line by line.
+void TestMemoLines::fileBytesReadOnceFromTheMemo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one line, no break") << "a";
+    QTest::newRow("break at the end") << "a\nb\n";
+    QTest::newRow("empty last line") << "a\n\n";
+    QTest::newRow("only a break") << "\n";
+    QTest::newRow("cyrillic and number sign") << "Позицию №8 выиграл Тоу   \nЁё";
+    QTest::newRow("no-break space kept") << QString::fromUtf16(u"a\u00a0b");
+    QTest::newRow("line separator inside") << QString::fromUtf16(u"a\u2028b");
+    QTest::newRow("outside the code page") << QString::fromUtf16(u"\u4e2d\U0001F600x");
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("y");
+    QTest::newRow("unassigned byte 152") << QString(QChar(0x98));
+}
+
+void TestMemoLines::fileBytesReadOnceFromTheMemo()
+{
+    QFETCH(QString, text);
+    Memo memo;
+    memo.setPlainText(text);
+    MemoLines list(memo);
+    QCOMPARE(QByteArray::fromStdString(list.fileBytes()),
+             QByteArray::fromStdString(zufra::FormatTextList(list.lines())));
 }
 
 QTEST_MAIN(TestMemoLines)

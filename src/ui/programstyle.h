@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// The desktop's own style, but for the extension buttons of the menu bar and
+// the toolbar: their icon is read from its image files only when it is first
+// drawn. The buttons show only when the window is too narrow for the items, so
+// as a rule it is never read, and start-up loads no image plugins for it.
+class ProgramStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    ProgramStyle();
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+
+    // Makes the style the application's, unless it is already.
+    static void install();
+};
