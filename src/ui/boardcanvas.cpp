@@ -141,9 +141,11 @@ void BoardCanvas::fill(QPainter &painter, const QRect &rect, const QColor &color
     // hundreds of chips. The painter opened on the image has detached it, so
     // its rows are the painter's own.
     const QRgb pixel = color.rgba();
+    uchar *const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
     const int width = rect.width() * scale;
     for (int y = rect.top() * scale, end = (rect.bottom() + 1) * scale; y < end; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(m_image.scanLine(y)) + rect.left() * scale, width,
+        std::fill_n(reinterpret_cast<QRgb *>(bits + y * stride) + rect.left() * scale, width,
                     pixel);
 }
 
