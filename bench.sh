@@ -9,11 +9,11 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
 
-zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}" valgrind time
+zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}" libbenchmark-dev valgrind time
 build=${ZUFRA_BENCH_BUILD:-$here/build}
 runs=${ZUFRA_BENCH_RUNS:-15}
 
-cmake -S "$here" -B "$build" -G Ninja -Wno-dev >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -Wno-dev -DZUFRA_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zufra_bench zufra_bench_window \
     zufra_bench_startup zufra_bench_startup_bare zufra_bench_files
 

@@ -1,6 +1,7 @@
 // Loading and saving a knowledge list of 100,000 table rows, next to reading
 // and writing the same bytes raw, to show what the conversion and the safe
 // replacement of the file cost.
+#include "store/knowledge.h"
 #include "store/textlist.h"
 
 #include <benchmark/benchmark.h>
@@ -20,12 +21,8 @@ std::vector<std::string> tableRows()
     std::vector<std::string> rows;
     rows.reserve(kLines);
     for (int i = 1; i <= kLines; ++i) {
-        const auto n = std::to_string(i);
-        const auto a = std::to_string(i % 7);
-        const auto b = std::to_string(i % 11);
-        const auto c = std::to_string(i % 13);
-        rows.push_back("   " + n + std::string(16, ' ') + a + std::string(12, ' ') + b +
-                       std::string(11, ' ') + c);
+        rows.push_back(zufra::LosingTableRow(std::to_string(i), std::to_string(i % 7),
+                                             std::to_string(i % 11), std::to_string(i % 13)));
     }
     return rows;
 }

@@ -120,8 +120,7 @@ public:
             writeRaw(kFiles[i], bytes[i], false);
     }
 
-    static constexpr const char *kFiles[3] = {zufra::kLosingTableFile, zufra::kGameReportFile,
-                                              zufra::kPositionRecordFile};
+    static constexpr auto kFiles = zufra::kKnowledgeFiles;
 
 private:
     QTemporaryDir m_folder;

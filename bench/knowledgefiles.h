@@ -17,9 +17,8 @@ inline std::vector<std::string> tableRows(int lines)
     std::vector<std::string> rows;
     rows.reserve(static_cast<std::size_t>(lines));
     for (int i = 1; i <= lines; ++i)
-        rows.push_back("   " + std::to_string(i) + std::string(16, ' ') + std::to_string(i % 7) +
-                       std::string(12, ' ') + std::to_string(i % 11) + std::string(11, ' ') +
-                       std::to_string(i % 13));
+        rows.push_back(zufra::LosingTableRow(std::to_string(i), std::to_string(i % 7),
+                                             std::to_string(i % 11), std::to_string(i % 13)));
     return rows;
 }
 
@@ -38,10 +37,8 @@ inline bool writeKnowledgeFiles(int lines)
     const std::string bytes[3] = {zufra::FormatTextList(tableRows(lines)),
                                   zufra::FormatTextList(reportLines(lines)),
                                   zufra::FormatTextList(zufra::BuiltinPositionRecord())};
-    const char *names[3] = {zufra::kLosingTableFile, zufra::kGameReportFile,
-                            zufra::kPositionRecordFile};
     for (int i = 0; i < 3; ++i) {
-        std::FILE *file = std::fopen(names[i], "wb");
+        std::FILE *file = std::fopen(zufra::kKnowledgeFiles[i], "wb");
         if (!file)
             return false;
         const bool ok = std::fwrite(bytes[i].data(), 1, bytes[i].size(), file) == bytes[i].size();

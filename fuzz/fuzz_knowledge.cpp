@@ -3,8 +3,8 @@
 // truly what became of each file; the learning changes nothing after a load
 // that stopped; every file the save writes reads back as the list it was
 // given, and a file the load did not read stays as it was.
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 #include "game/gamestate.h"
 #include "game/learning.h"
 #include "store/cp1251.h"
@@ -26,8 +26,7 @@ namespace {
 
 using zufra::FileOutcome;
 
-const char *const kNames[3] = {zufra::kLosingTableFile, zufra::kGameReportFile,
-                               zufra::kPositionRecordFile};
+constexpr auto kNames = zufra::kKnowledgeFiles;
 
 // What stands under a file's name before the load.
 enum Standing { Bytes, Nothing, Folder, Unreadable, StandingCount };

@@ -1,8 +1,8 @@
 // StrToInt on any text: it either gives a value whose decimal text reads back
 // as the same value, or refuses with exactly its message. An independent
 // reading of the same rules checks the answer.
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -20,12 +20,11 @@ zufra_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the game needs.
+# What ./run.sh needs.
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
     fonts-liberation2
-    libbenchmark-dev
 )
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
@@ -46,4 +45,6 @@ ZUFRA_TEST_PACKAGES=(
     libglib2.0-bin
     at-spi2-core
     python3-pyatspi
+    # The format check of the sources.
+    clang-format
 )

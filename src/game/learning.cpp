@@ -1,7 +1,7 @@
 #include "game/learning.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 
 #include <array>
 #include <cstdint>
@@ -17,17 +17,6 @@ constexpr int kRecordLines = 4;
 // What each record line falls back to when it is missing or unreadable: the
 // built-in record "8", "2", "4", "6".
 constexpr std::array<std::int32_t, kRecordLines> kBuiltinRecordValues{8, 2, 4, 6};
-
-std::string Blanks(std::size_t count)
-{
-    return std::string(count, ' ');
-}
-
-std::string LosingTableRow(const TGameState &state)
-{
-    return Blanks(3) + state.PositionText + Blanks(16) + state.StartTexts[1] + Blanks(12) +
-           state.StartTexts[2] + Blanks(11) + state.StartTexts[3];
-}
 
 std::string ReportLine(const TGameState &state)
 {
@@ -63,7 +52,8 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge)
         static_cast<std::int32_t>(static_cast<std::uint32_t>(state.PositionCount) + 1u);
     state.PositionText = IntToStr(state.PositionCount);
 
-    knowledge.LosingTable.add(LosingTableRow(state));
+    knowledge.LosingTable.add(LosingTableRow(state.PositionText, state.StartTexts[1],
+                                             state.StartTexts[2], state.StartTexts[3]));
 
     // An edited or cut-short record is padded, so that lines 0..3 exist to be
     // replaced; lines beyond them are the user's and stay.

@@ -18,55 +18,153 @@ using enum TTurn;
 
 // Indexed by the turn's value.
 constexpr std::array<GameStartEntry, 4> kGameStart{{
-    {turnFirstPlayer, "Думает 1 игрок", kTwoPlayers, &TGameState::Name1, kWhichRow, nullptr},
-    {turnSecondPlayer, "Думает 2 игрок", kTwoPlayers, &TGameState::Name2, kWhichRow, nullptr},
-    {turnHuman, "Думает игрок", kWithComputer, &TGameState::HumanName, kWhichRowAtStart, nullptr},
-    {turnComputer, "Нажми за компьютера", kWithComputer, nullptr, nullptr, kComputerTakes},
+    {.turn = turnFirstPlayer,
+     .turnText = "Думает 1 игрок",
+     .modeText = kTwoPlayers,
+     .promptName = &TGameState::Name1,
+     .promptEnding = kWhichRow,
+     .moveCaption = nullptr},
+    {.turn = turnSecondPlayer,
+     .turnText = "Думает 2 игрок",
+     .modeText = kTwoPlayers,
+     .promptName = &TGameState::Name2,
+     .promptEnding = kWhichRow,
+     .moveCaption = nullptr},
+    {.turn = turnHuman,
+     .turnText = "Думает игрок",
+     .modeText = kWithComputer,
+     .promptName = &TGameState::HumanName,
+     .promptEnding = kWhichRowAtStart,
+     .moveCaption = nullptr},
+    {.turn = turnComputer,
+     .turnText = "Нажми за компьютера",
+     .modeText = kWithComputer,
+     .promptName = nullptr,
+     .promptEnding = nullptr,
+     .moveCaption = kComputerTakes},
 }};
 
 constexpr std::array<TurnTransition, 4> kTransitions{{
-    {false, turnFirstPlayer, MoveKind::Human, kTwoPlayers, turnSecondPlayer, "Думает второй игрок",
-     "БЕРЕТ ВТОРОЙ ИГРОК", true, &TGameState::Name2, kWhichRow, "ВЫИГРАЛ 1 ИГРОК!!! ", false,
-     false},
-    {false, turnSecondPlayer, MoveKind::Human, kTwoPlayers, turnFirstPlayer, "Думает первый игрок",
-     "БЕРЕТ ПЕРВЫЙ ИГРОК", true, &TGameState::Name1, kWhichRow, "ВЫИГРАЛ 2 ИГРОК!!! ", false,
-     false},
-    {true, turnHuman, MoveKind::Human, kWithComputer, turnComputer, "Нажми за компьютера",
-     kComputerTakes, false, nullptr, nullptr, "ВЫ ВЫИГРАЛИ!!!  ", true, true},
-    {true, turnComputer, MoveKind::Computer, kWithComputer, turnHuman, "Думает игрок",
-     "БЕРЕТ ИГРОК", true, &TGameState::HumanName, kWhichRow, "ВЫ ПРОИГРАЛИ", false, false},
+    {.vsComputer = false,
+     .before = turnFirstPlayer,
+     .move = MoveKind::Human,
+     .modeText = kTwoPlayers,
+     .after = turnSecondPlayer,
+     .turnText = "Думает второй игрок",
+     .moveCaption = "БЕРЕТ ВТОРОЙ ИГРОК",
+     .hidesMoveButton = true,
+     .promptName = &TGameState::Name2,
+     .promptEnding = kWhichRow,
+     .result = "ВЫИГРАЛ 1 ИГРОК!!! ",
+     .hidesMoveButtonOnWin = false,
+     .learnsWhenComputerMovedFirst = false},
+    {.vsComputer = false,
+     .before = turnSecondPlayer,
+     .move = MoveKind::Human,
+     .modeText = kTwoPlayers,
+     .after = turnFirstPlayer,
+     .turnText = "Думает первый игрок",
+     .moveCaption = "БЕРЕТ ПЕРВЫЙ ИГРОК",
+     .hidesMoveButton = true,
+     .promptName = &TGameState::Name1,
+     .promptEnding = kWhichRow,
+     .result = "ВЫИГРАЛ 2 ИГРОК!!! ",
+     .hidesMoveButtonOnWin = false,
+     .learnsWhenComputerMovedFirst = false},
+    {.vsComputer = true,
+     .before = turnHuman,
+     .move = MoveKind::Human,
+     .modeText = kWithComputer,
+     .after = turnComputer,
+     .turnText = "Нажми за компьютера",
+     .moveCaption = kComputerTakes,
+     .hidesMoveButton = false,
+     .promptName = nullptr,
+     .promptEnding = nullptr,
+     .result = "ВЫ ВЫИГРАЛИ!!!  ",
+     .hidesMoveButtonOnWin = true,
+     .learnsWhenComputerMovedFirst = true},
+    {.vsComputer = true,
+     .before = turnComputer,
+     .move = MoveKind::Computer,
+     .modeText = kWithComputer,
+     .after = turnHuman,
+     .turnText = "Думает игрок",
+     .moveCaption = "БЕРЕТ ИГРОК",
+     .hidesMoveButton = true,
+     .promptName = &TGameState::HumanName,
+     .promptEnding = kWhichRow,
+     .result = "ВЫ ПРОИГРАЛИ",
+     .hidesMoveButtonOnWin = false,
+     .learnsWhenComputerMovedFirst = false},
 }};
 
+// Indexed by vsComputer.
 constexpr std::array<ModeEntry, 2> kModes{{
-    {1, false, "1 Игрок", "Тоу", "2 Игрок", "Шэм"},
-    {2, true, "Игрок", "Гюф", "Компьютер", nullptr},
+    {.vsComputer = false,
+     .sideOneCaption = "1 Игрок",
+     .sideOneName = "Тоу",
+     .sideTwoCaption = "2 Игрок",
+     .sideTwoName = "Шэм"},
+    {.vsComputer = true,
+     .sideOneCaption = "Игрок",
+     .sideOneName = "Гюф",
+     .sideTwoCaption = "Компьютер",
+     .sideTwoName = nullptr},
 }};
 
 constexpr std::array<FirstMoverEntry, 4> kFirstMovers{{
-    {3, false, "БЕРЕТ ПЕРВЫЙ ИГРОК", turnFirstPlayer, false},
-    {3, true, ",БЕРЕТ ИГРОК", turnHuman, false},
-    {4, false, "БЕРЕТ ВТОРОЙ ИГРОК", turnSecondPlayer, false},
-    {4, true, kComputerTakes, turnComputer, true},
+    {.side = Side::One,
+     .vsComputer = false,
+     .moveCaption = "БЕРЕТ ПЕРВЫЙ ИГРОК",
+     .turn = turnFirstPlayer,
+     .enablesMoveButton = false},
+    {.side = Side::One,
+     .vsComputer = true,
+     .moveCaption = ",БЕРЕТ ИГРОК",
+     .turn = turnHuman,
+     .enablesMoveButton = false},
+    {.side = Side::Two,
+     .vsComputer = false,
+     .moveCaption = "БЕРЕТ ВТОРОЙ ИГРОК",
+     .turn = turnSecondPlayer,
+     .enablesMoveButton = false},
+    {.side = Side::Two,
+     .vsComputer = true,
+     .moveCaption = kComputerTakes,
+     .turn = turnComputer,
+     .enablesMoveButton = true},
 }};
 
 constexpr std::array<CountCheckEntry, 3> kCountChecks{{
-    {1, false, 0, "надо ввести число не меньше чем 0!"},
-    {2, true, 0, "надо ввести число не меньше чем 0!"},
-    {3, true, 1, "надо ввести число больше чем 0!"}, // the last row must hold a chip
+    {.row = 1,
+     .storesTextFirst = false,
+     .least = 0,
+     .belowLeast = "надо ввести число не меньше чем 0!"},
+    {.row = 2,
+     .storesTextFirst = true,
+     .least = 0,
+     .belowLeast = "надо ввести число не меньше чем 0!"},
+    // The last row must hold a chip.
+    {.row = 3,
+     .storesTextFirst = true,
+     .least = 1,
+     .belowLeast = "надо ввести число больше чем 0!"},
 }};
 
 constexpr std::array<NameQuestion, 2> kTwoPlayerNames{{
-    {&TGameState::Name1, "1 игрок введите имя", "Тоу", NameLabel::Label5},
-    {&TGameState::Name2, "2 игрок введите имя", "Шэм", NameLabel::Label6},
+    {&TGameState::Name1, "1 игрок введите имя", "Тоу", Side::One},
+    {&TGameState::Name2, "2 игрок введите имя", "Шэм", Side::Two},
 }};
 
 constexpr std::array<NameQuestion, 1> kHumanName{{
-    {&TGameState::HumanName, "Введите имя", "Гюф", NameLabel::Label5},
+    {&TGameState::HumanName, "Введите имя", "Гюф", Side::One},
 }};
 
+// Indexed by vsComputer.
 const NameDialogs kNameDialogs[2] = {
-    {false, false, kTwoPlayerNames},
-    {true, true, kHumanName},
+    {.vsComputer = false, .hidesSideTwoName = false, .questions = kTwoPlayerNames},
+    {.vsComputer = true, .hidesSideTwoName = true, .questions = kHumanName},
 };
 
 bool holdsChip(const RowCounts &rows, int row)
@@ -91,18 +189,17 @@ const TurnTransition *FindTransition(bool vsComputer, TTurn before)
     return nullptr;
 }
 
-const ModeEntry &ModeFor(int radioButton)
+const ModeEntry &ModeFor(bool vsComputer)
 {
-    assert(radioButton == 1 || radioButton == 2);
-    return kModes[static_cast<std::size_t>(radioButton - 1)];
+    return kModes[vsComputer ? 1 : 0];
 }
 
-const FirstMoverEntry &FirstMoverFor(int radioButton, bool vsComputer)
+const FirstMoverEntry &FirstMoverFor(Side side, bool vsComputer)
 {
     for (const FirstMoverEntry &entry : kFirstMovers)
-        if (entry.radioButton == radioButton && entry.vsComputer == vsComputer)
+        if (entry.side == side && entry.vsComputer == vsComputer)
             return entry;
-    assert(false && "first-mover buttons are RadioButton3 and RadioButton4");
+    assert(false && "every side has an entry in either mode");
     return kFirstMovers[0];
 }
 

@@ -20,31 +20,7 @@
 //      passes the turn back or ends the game with the computer's win.
 namespace zufra {
 
-// Places on the board, in pixels of the drawing surface. A rectangle excludes
-// its right column and bottom row.
-struct BoardPoint {
-    int x;
-    int y;
-};
-
-struct BoardRect {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
-
-namespace board {
-inline constexpr BoardPoint kPromptAt{50, 152};
-inline constexpr BoardRect kPromptClearAtMove{50, 152, 300, 176};
-inline constexpr BoardRect kPromptClearAtEnd{50, 152, 250, 176}; // after a win or an empty start
-inline constexpr BoardPoint kResultAt{150, 128};
-inline constexpr BoardRect kResultClear{150, 128, 350, 152};
-inline constexpr BoardPoint kRequestAt{130, 128};
-inline constexpr BoardPoint kRowMessageAt{50, 176};
-inline constexpr BoardRect kRowMessageClear{50, 176, 300, 200};
-} // namespace board
-
+// What the board asks for when there is no chip to play on.
 inline constexpr const char *kRequestCounts = " ВВЕДИТЕ КОЛИЧЕСТВО ФИШЕК";
 
 // The name field of the game record that a prompt starts with.
@@ -54,11 +30,11 @@ using NameField = std::string TGameState::*;
 // consulted: the turn alone picks the row.
 struct GameStartEntry {
     TTurn turn;
-    const char *label8;
-    const char *label7;
+    const char *turnText; // whose turn it is
+    const char *modeText; // who plays
     NameField promptName; // nullptr: no prompt, the move button is shown instead
     const char *promptEnding;
-    const char *button3Caption; // set after the move button is shown; nullptr: left as it is
+    const char *moveCaption; // the move button's, once shown; nullptr: left as it is
 };
 
 const GameStartEntry &GameStartFor(TTurn turn);
@@ -71,15 +47,15 @@ struct TurnTransition {
     bool vsComputer;
     TTurn before;
     MoveKind move;
-    const char *label7;
+    const char *modeText;
     TTurn after;
-    const char *label8;
-    const char *button3Caption;
-    bool hidesButton3;    // false: the button stays shown for the computer's move
+    const char *turnText;
+    const char *moveCaption;
+    bool hidesMoveButton; // false: the button stays shown for the computer's move
     NameField promptName; // nullptr: no prompt
     const char *promptEnding;
     const char *result; // drawn when the move has emptied the board
-    bool hidesButton3OnWin;
+    bool hidesMoveButtonOnWin;
     bool learnsWhenComputerMovedFirst;
 };
 
@@ -87,30 +63,33 @@ struct TurnTransition {
 // other mode (left there by a mode change without a new first mover).
 const TurnTransition *FindTransition(bool vsComputer, TTurn before);
 
-// The mode buttons "Два игрока" (RadioButton1) and "Игрок-компьютер"
-// (RadioButton2): the captions and fixed default names they show.
+// The two sides of a game: side one is the first player or the human, side
+// two the second player or the computer.
+enum class Side { One, Two };
+
+// The two modes, two players and a player against the computer: what each
+// side's first-mover choice says and the fixed default name it shows.
 struct ModeEntry {
-    int radioButton; // 1 or 2
     bool vsComputer;
-    const char *radioButton3Caption;
-    const char *label5Caption;
-    const char *radioButton4Caption;
-    const char *label6Caption; // nullptr: Label6 is hidden
+    const char *sideOneCaption;
+    const char *sideOneName;
+    const char *sideTwoCaption;
+    const char *sideTwoName; // nullptr: side two shows no name
 };
 
-const ModeEntry &ModeFor(int radioButton);
+const ModeEntry &ModeFor(bool vsComputer);
 
-// The first-mover buttons RadioButton3 and RadioButton4, read with the mode
-// that is set when they are chosen.
+// The choice of the side that moves first, read with the mode that is set
+// when it is made.
 struct FirstMoverEntry {
-    int radioButton; // 3 or 4
+    Side side;
     bool vsComputer;
-    const char *button3Caption;
+    const char *moveCaption;
     TTurn turn;
-    bool enablesButton3;
+    bool enablesMoveButton;
 };
 
-const FirstMoverEntry &FirstMoverFor(int radioButton, bool vsComputer);
+const FirstMoverEntry &FirstMoverFor(Side side, bool vsComputer);
 
 // The row messages of the move input.
 enum class RowCheck { Fits, NoChips, TooMany };
@@ -155,18 +134,16 @@ bool CountsOutOfOrder(const RowCounts &counts);
 inline constexpr const char *kNameDialogCaption = "регистрация";
 inline constexpr const char *kNameMissing = "зарегистрируйтесь";
 
-enum class NameLabel { Label5, Label6 };
-
 struct NameQuestion {
     NameField name;
     const char *prompt;
     const char *defaultName;
-    NameLabel label;
+    Side side; // whose name it is
 };
 
 struct NameDialogs {
     bool vsComputer;
-    bool hidesLabel6; // before the group box is enabled
+    bool hidesSideTwoName; // before the panel is enabled
     std::span<const NameQuestion> questions;
 };
 

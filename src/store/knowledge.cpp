@@ -1,6 +1,6 @@
 #include "store/knowledge.h"
 
-#include "game/error.h"
+#include "core/error.h"
 
 #include <array>
 
@@ -13,25 +13,19 @@ std::string blanks(std::size_t count)
     return std::string(count, ' ');
 }
 
-// A row of the table, laid out as the learning step lays out its rows.
-std::string tableRow(const char *number, const char *row1, const char *row2, const char *row3)
-{
-    return blanks(3) + number + blanks(16) + row1 + blanks(12) + row2 + blanks(11) + row3;
-}
-
 std::vector<std::string> losingTable(const char *lastRowEnd)
 {
     return {
         blanks(4) + "Проигрышные позиции в игре",
         blanks(2) + "№№" + blanks(10) + "1 ряд" + blanks(5) + "2 ряд" + blanks(5) + "3 ряд" + " ",
-        tableRow("1", "0", "1", "1"),
-        tableRow("2", "0", "2", "2"),
-        tableRow("3", "1", "2", "3"),
-        tableRow("4", "0", "3", "3"),
-        tableRow("5", "0", "4", "4"),
-        tableRow("6", "1", "4", "5"),
-        tableRow("7", "0", "5", "5"),
-        tableRow("8", "2", "4", "6") + lastRowEnd,
+        LosingTableRow("1", "0", "1", "1"),
+        LosingTableRow("2", "0", "2", "2"),
+        LosingTableRow("3", "1", "2", "3"),
+        LosingTableRow("4", "0", "3", "3"),
+        LosingTableRow("5", "0", "4", "4"),
+        LosingTableRow("6", "1", "4", "5"),
+        LosingTableRow("7", "0", "5", "5"),
+        LosingTableRow("8", "2", "4", "6") + lastRowEnd,
     };
 }
 
@@ -50,17 +44,25 @@ struct KnowledgeFile {
     const std::vector<std::string> &(*initial)();
 };
 
-// The one order in which every operation visits the files.
 const std::array<KnowledgeFile, 3> kFiles = {{
-    {kLosingTableFile, [](const Knowledge &k) -> TextLines & { return k.LosingTable; },
+    {kKnowledgeFiles[0], [](const Knowledge &k) -> TextLines & { return k.LosingTable; },
      &InitialLosingTable},
-    {kGameReportFile, [](const Knowledge &k) -> TextLines & { return k.GameReport; },
+    {kKnowledgeFiles[1], [](const Knowledge &k) -> TextLines & { return k.GameReport; },
      &InitialGameReport},
-    {kPositionRecordFile, [](const Knowledge &k) -> TextLines & { return k.PositionRecord; },
+    {kKnowledgeFiles[2], [](const Knowledge &k) -> TextLines & { return k.PositionRecord; },
      &InitialPositionRecord},
 }};
 
 } // namespace
+
+std::string LosingTableRow(std::string_view number, std::string_view row1, std::string_view row2,
+                           std::string_view row3)
+{
+    std::string row = blanks(3);
+    row.append(number).append(blanks(16)).append(row1).append(blanks(12));
+    row.append(row2).append(blanks(11)).append(row3);
+    return row;
+}
 
 const std::vector<std::string> &InitialLosingTable()
 {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zufra {
@@ -12,6 +13,16 @@ namespace zufra {
 inline constexpr const char *kLosingTableFile = "pdsk.txt";
 inline constexpr const char *kGameReportFile = "othcet.txt";
 inline constexpr const char *kPositionRecordFile = "pozicia.txt";
+
+// The three files, in the one order in which every operation visits them and
+// KnowledgeOutcome tells of them.
+inline constexpr std::array<const char *, 3> kKnowledgeFiles{kLosingTableFile, kGameReportFile,
+                                                             kPositionRecordFile};
+
+// A row of the losing table: the position's number and the three counts, as
+// typed, in their columns.
+std::string LosingTableRow(std::string_view number, std::string_view row1, std::string_view row2,
+                           std::string_view row3);
 
 // The initial copies that a restore writes back (458, 81 and 12 bytes on disk).
 const std::vector<std::string> &InitialLosingTable();

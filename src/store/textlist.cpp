@@ -1,6 +1,6 @@
 #include "store/textlist.h"
 
-#include "game/error.h"
+#include "core/error.h"
 #include "store/cp1251.h"
 
 #include <algorithm>

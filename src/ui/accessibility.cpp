@@ -1,7 +1,7 @@
 #include "ui/accessibility.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 #include "ui/boardaccessible.h"
 #include "ui/boardcanvas.h"
 #include "ui/form1.h"

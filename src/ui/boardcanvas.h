@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/boardtext.h"
+#include "ui/widgets.h"
 
 #include <QColor>
 #include <QFont>
@@ -66,8 +67,7 @@ public:
     static constexpr int kLineHeight = 13;
     // The window's colour, clGreen: the surface starts in it and the brush
     // returns to it after every chip.
-    static inline const QColor kBackground{0, 128, 0};
-    // clWindowText, the colour of every text drawn here.
+    static inline const QColor kBackground{kBoardGreen};
     QColor textColor() const { return palette().color(QPalette::Active, QPalette::WindowText); }
 
 signals:

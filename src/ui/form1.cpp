@@ -1,6 +1,6 @@
 #include "ui/form1.h"
 
-#include "game/error.h"
+#include "core/error.h"
 #include "game/learning.h"
 #include "store/textlist.h"
 #include "ui/accessibility.h"

@@ -1,26 +1,16 @@
 #include "ui/form1.h"
 
-#include "game/conversions.h"
+#include "core/conversions.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardgeometry.h"
 #include "ui/widgets.h"
 
 #include <algorithm>
 #include <cstdint>
 
+using namespace zufra::board;
+
 namespace {
-
-// The band of row 1, 2 or 3: 80, 104, 128.
-int rowTop(int row)
-{
-    return 56 + 24 * row;
-}
-
-constexpr int kCountLeft = 50;
-constexpr int kCountRight = 100;
-constexpr int kCountHeight = 16;
-constexpr int kChipLeft = 124;
-constexpr int kChipPitch = 10;
-constexpr int kChipSize = 8;
 
 // How many chips of a row can touch a surface this wide. From the first chip
 // that lies wholly beyond the right edge on, every chip would be cut away, so
@@ -93,9 +83,8 @@ void TForm1::PaintRows(bool Visible)
 
 void TForm1::ClearBoard()
 {
-    // The message area: row 3 from its count cell on and the three message
-    // lines below it.
-    Canvas->fillRect(50, 128, 400, 200);
+    const zufra::BoardRect area = kMessageAreaClear;
+    Canvas->fillRect(area.left, area.top, area.right, area.bottom);
     P1->hide();
     P2->hide();
     P3->hide();

@@ -1,14 +1,17 @@
 // The turn cycle and the move input: a game start, the move button, the row
-// buttons and "Брать". The texts and transitions come from game/turncycle.h;
-// the handlers here hold only the order of the steps.
+// buttons and "Брать". The texts and transitions come from game/turncycle.h
+// and the places from ui/boardgeometry.h; the handlers here hold the order of
+// the steps and put each text on its control: Label7 who plays, Label8 whose
+// turn it is, Button3 the move button.
 
 #include "ui/form1.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardgeometry.h"
 #include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
@@ -137,13 +140,13 @@ void TForm1::StartGame()
     PaintRows(true);
 
     const GameStartEntry &start = GameStartFor(State.Turn);
-    Label8->setCaption(qs(start.label8));
-    Label7->setCaption(qs(start.label7));
+    Label8->setCaption(qs(start.turnText));
+    Label7->setCaption(qs(start.modeText));
     if (start.promptName != nullptr)
         drawPrompt(*this, start.promptName, start.promptEnding);
-    if (start.button3Caption != nullptr) {
+    if (start.moveCaption != nullptr) {
         Button3->show();
-        Button3->setText(qs(start.button3Caption));
+        Button3->setText(qs(start.moveCaption));
     }
 
     State.ComputerMovedFirst = State.Turn == TTurn::turnComputer;
@@ -179,11 +182,11 @@ void TForm1::ConfirmMove()
     if (!moved)
         return; // the same player is still to move
 
-    Label7->setCaption(qs(step->label7));
+    Label7->setCaption(qs(step->modeText));
     State.Turn = step->after;
-    Label8->setCaption(qs(step->label8));
-    Button3->setText(qs(step->button3Caption));
-    if (step->hidesButton3)
+    Label8->setCaption(qs(step->turnText));
+    Button3->setText(qs(step->moveCaption));
+    if (step->hidesMoveButton)
         Button3->hide();
     if (step->promptName != nullptr)
         drawPrompt(*this, step->promptName, step->promptEnding);
@@ -195,7 +198,7 @@ void TForm1::ConfirmMove()
     Label8->hide();
     drawText(Canvas, board::kResultAt, qs(step->result));
     clear(Canvas, board::kPromptClearAtEnd);
-    if (step->hidesButton3OnWin)
+    if (step->hidesMoveButtonOnWin)
         Button3->hide();
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();

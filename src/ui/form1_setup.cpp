@@ -3,8 +3,8 @@
 
 #include "ui/form1.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 #include "game/turncycle.h"
 #include "ui/dialogs.h"
 #include "ui/qtext.h"
@@ -20,17 +20,32 @@ using namespace zufra;
 
 namespace {
 
+// A side's controls on the mode panel: its first-mover button and its name.
+struct SideControls {
+    QRadioButton *firstMover;
+    Label *name;
+};
+
+SideControls controlsOf(const TForm1 &form, Side side)
+{
+    if (side == Side::One)
+        return {form.RadioButton3, form.Label5};
+    return {form.RadioButton4, form.Label6};
+}
+
 void chooseMode(TForm1 &form, const ModeEntry &mode)
 {
-    form.RadioButton3->setText(qs(mode.radioButton3Caption));
-    form.Label5->show();
-    form.Label5->setCaption(qs(mode.label5Caption));
-    form.RadioButton4->setText(qs(mode.radioButton4Caption));
-    if (mode.label6Caption != nullptr) {
-        form.Label6->show();
-        form.Label6->setCaption(qs(mode.label6Caption));
+    const SideControls one = controlsOf(form, Side::One);
+    const SideControls two = controlsOf(form, Side::Two);
+    one.firstMover->setText(qs(mode.sideOneCaption));
+    one.name->show();
+    one.name->setCaption(qs(mode.sideOneName));
+    two.firstMover->setText(qs(mode.sideTwoCaption));
+    if (mode.sideTwoName != nullptr) {
+        two.name->show();
+        two.name->setCaption(qs(mode.sideTwoName));
     } else {
-        form.Label6->hide();
+        two.name->hide();
     }
     form.State.VsComputer = mode.vsComputer;
     form.GroupBox3->setEnabled(true);
@@ -38,12 +53,12 @@ void chooseMode(TForm1 &form, const ModeEntry &mode)
     form.ClearBoard();
 }
 
-void chooseFirstMover(TForm1 &form, int radioButton)
+void chooseFirstMover(TForm1 &form, Side side)
 {
-    const FirstMoverEntry &entry = FirstMoverFor(radioButton, form.State.VsComputer);
-    form.Button3->setText(qs(entry.button3Caption));
+    const FirstMoverEntry &entry = FirstMoverFor(side, form.State.VsComputer);
+    form.Button3->setText(qs(entry.moveCaption));
     form.State.Turn = entry.turn;
-    if (entry.enablesButton3)
+    if (entry.enablesMoveButton)
         form.Button3->setEnabled(true);
     form.BitBtn1->setEnabled(true);
 }
@@ -64,11 +79,11 @@ void TForm1::ToolButton4Click()
 void TForm1::ToolButton5Click()
 {
     const NameDialogs &names = NameDialogsFor(State.VsComputer);
-    if (names.hidesLabel6)
-        Label6->hide();
+    if (names.hidesSideTwoName)
+        controlsOf(*this, Side::Two).name->hide();
     GroupBox3->setEnabled(true);
     for (const NameQuestion &question : names.questions) {
-        Label *label = question.label == NameLabel::Label5 ? Label5 : Label6;
+        Label *label = controlsOf(*this, question.side).name;
         std::string &name = State.*question.name;
         // Only an empty name is missing; blanks are a name.
         do {
@@ -85,22 +100,22 @@ void TForm1::ToolButton5Click()
 
 void TForm1::RadioButton1Click()
 {
-    chooseMode(*this, ModeFor(1));
+    chooseMode(*this, ModeFor(false));
 }
 
 void TForm1::RadioButton2Click()
 {
-    chooseMode(*this, ModeFor(2));
+    chooseMode(*this, ModeFor(true));
 }
 
 void TForm1::RadioButton3Click()
 {
-    chooseFirstMover(*this, 3);
+    chooseFirstMover(*this, Side::One);
 }
 
 void TForm1::RadioButton4Click()
 {
-    chooseFirstMover(*this, 4);
+    chooseFirstMover(*this, Side::Two);
 }
 
 void TForm1::BitBtn1Click()

@@ -11,21 +11,22 @@
 // colours, font and state at start. The window is built from this table and
 // the layout test checks the window against it.
 
+// Each kind is made as the class of its name, from widgets.h or Qt's Q<kind>.
 enum class ControlKind {
-    Panel,         // Panel
-    PanelButton,   // PanelButton: a panel that acts as a button
-    ControlBar,    // ControlBar: the band that holds the toolbar
-    ToolBar,       // QToolBar
-    ToolButton,    // QToolButton, flat, picture left of the caption
-    ToolSeparator, // ToolSeparator
-    GroupBox,      // GroupBox
-    RadioButton,   // QRadioButton; two in one group box form a group
-    PushButton,    // QPushButton
-    BitBtn,        // BitBtn: a push button of the OK kind
-    LineEdit,      // QLineEdit
-    SpinEdit,      // SpinEdit
-    Memo,          // Memo
-    Label,         // Label
+    Panel,
+    PanelButton,
+    ControlBar,
+    ToolBar,
+    ToolButton, // flat, the picture left of the caption
+    ToolSeparator,
+    GroupBox,
+    RadioButton, // two in one group box form a group
+    PushButton,
+    BitBtn,
+    LineEdit,
+    SpinEdit,
+    Memo,
+    Label,
 };
 
 struct ControlDesign {

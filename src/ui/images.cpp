@@ -1,5 +1,7 @@
 #include "ui/images.h"
 
+#include "ui/widgets.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,7 +14,7 @@ namespace {
 // Colours of the classic sixteen-colour palette.
 const QColor kBlack(0, 0, 0);
 const QColor kNavy(0, 0, 128);
-const QColor kGreen(0, 128, 0);
+const QColor kGreen(kBoardGreen);
 const QColor kGrey(128, 128, 128);
 const QColor kSilver(192, 192, 192);
 const QColor kWhite(255, 255, 255);

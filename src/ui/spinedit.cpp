@@ -1,7 +1,7 @@
 #include "ui/spinedit.h"
 
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 
 #include <QApplication>
 #include <QFocusEvent>

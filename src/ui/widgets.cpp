@@ -27,7 +27,7 @@ struct ColorEntry {
 // clInactiveCaptionText has no counterpart among Qt's palette roles; it takes
 // the value of the classic Windows scheme, a light grey.
 constexpr std::array kColors{
-    ColorEntry{ColorName::clGreen, std::nullopt, qRgb(0, 128, 0)},
+    ColorEntry{ColorName::clGreen, std::nullopt, kBoardGreen},
     ColorEntry{ColorName::clNavy, std::nullopt, qRgb(0, 0, 128)},
     ColorEntry{ColorName::clRed, std::nullopt, qRgb(255, 0, 0)},
     ColorEntry{ColorName::clBlue, std::nullopt, qRgb(0, 0, 255)},

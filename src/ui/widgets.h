@@ -27,6 +27,10 @@ enum class ColorName {
 
 QColor colorOf(ColorName name);
 
+// clGreen, the board's colour: the window, its drawing surface and the game's
+// pictures share it.
+inline constexpr QRgb kBoardGreen = qRgb(0, 128, 0);
+
 // The family the window's texts are set in: MS Sans Serif where it is
 // installed, else the installed face that stands in for it.
 QString controlFontFamily();

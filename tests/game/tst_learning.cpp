@@ -1,4 +1,4 @@
-#include "game/error.h"
+#include "core/error.h"
 #include "game/gamestate.h"
 #include "game/learning.h"
 #include "store/knowledge.h"

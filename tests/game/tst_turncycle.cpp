@@ -10,6 +10,7 @@ using enum TTurn;
 
 Q_DECLARE_METATYPE(zufra::TTurn)
 Q_DECLARE_METATYPE(zufra::RowCheck)
+Q_DECLARE_METATYPE(zufra::Side)
 
 namespace {
 
@@ -70,8 +71,8 @@ private slots:
 void TestTurnCycle::gameStart_data()
 {
     QTest::addColumn<TTurn>("turn");
-    QTest::addColumn<QString>("label8");
-    QTest::addColumn<QString>("label7");
+    QTest::addColumn<QString>("turnText");
+    QTest::addColumn<QString>("modeText");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("caption");
 
@@ -93,16 +94,16 @@ void TestTurnCycle::gameStart_data()
 void TestTurnCycle::gameStart()
 {
     QFETCH(TTurn, turn);
-    QFETCH(QString, label8);
-    QFETCH(QString, label7);
+    QFETCH(QString, turnText);
+    QFETCH(QString, modeText);
     QFETCH(QString, prompt);
     QFETCH(QString, caption);
     const GameStartEntry &entry = GameStartFor(turn);
     QCOMPARE(entry.turn, turn);
-    QCOMPARE(text(entry.label8), label8);
-    QCOMPARE(text(entry.label7), label7);
+    QCOMPARE(text(entry.turnText), turnText);
+    QCOMPARE(text(entry.modeText), modeText);
     QCOMPARE(::prompt(entry), prompt);
-    QCOMPARE(text(entry.button3Caption), caption);
+    QCOMPARE(text(entry.moveCaption), caption);
 }
 
 void TestTurnCycle::transition_data()
@@ -110,11 +111,11 @@ void TestTurnCycle::transition_data()
     QTest::addColumn<bool>("vsComputer");
     QTest::addColumn<TTurn>("before");
     QTest::addColumn<bool>("computerMoves");
-    QTest::addColumn<QString>("label7");
+    QTest::addColumn<QString>("modeText");
     QTest::addColumn<TTurn>("after");
-    QTest::addColumn<QString>("label8");
+    QTest::addColumn<QString>("turnText");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("hidesButton3");
+    QTest::addColumn<bool>("hidesMoveButton");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("result");
     QTest::addColumn<bool>("learns");
@@ -144,11 +145,11 @@ void TestTurnCycle::transition()
     QFETCH(bool, vsComputer);
     QFETCH(TTurn, before);
     QFETCH(bool, computerMoves);
-    QFETCH(QString, label7);
+    QFETCH(QString, modeText);
     QFETCH(TTurn, after);
-    QFETCH(QString, label8);
+    QFETCH(QString, turnText);
     QFETCH(QString, caption);
-    QFETCH(bool, hidesButton3);
+    QFETCH(bool, hidesMoveButton);
     QFETCH(QString, prompt);
     QFETCH(QString, result);
     QFETCH(bool, learns);
@@ -158,15 +159,15 @@ void TestTurnCycle::transition()
     QCOMPARE(entry->vsComputer, vsComputer);
     QCOMPARE(entry->before, before);
     QCOMPARE(entry->move == MoveKind::Computer, computerMoves);
-    QCOMPARE(text(entry->label7), label7);
+    QCOMPARE(text(entry->modeText), modeText);
     QCOMPARE(entry->after, after);
-    QCOMPARE(text(entry->label8), label8);
-    QCOMPARE(text(entry->button3Caption), caption);
-    QCOMPARE(entry->hidesButton3, hidesButton3);
+    QCOMPARE(text(entry->turnText), turnText);
+    QCOMPARE(text(entry->moveCaption), caption);
+    QCOMPARE(entry->hidesMoveButton, hidesMoveButton);
     QCOMPARE(::prompt(*entry), prompt);
     QCOMPARE(text(entry->result), result);
     // Only the human's win hides the button that stayed shown for the computer.
-    QCOMPARE(entry->hidesButton3OnWin, before == turnHuman);
+    QCOMPARE(entry->hidesMoveButtonOnWin, before == turnHuman);
     QCOMPARE(entry->learnsWhenComputerMovedFirst, learns);
 }
 
@@ -189,49 +190,50 @@ void TestTurnCycle::otherModeHasNoTransition()
 
 void TestTurnCycle::firstMover_data()
 {
-    QTest::addColumn<int>("radioButton");
+    QTest::addColumn<Side>("side");
     QTest::addColumn<bool>("vsComputer");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<TTurn>("turn");
-    QTest::addColumn<bool>("enablesButton3");
+    QTest::addColumn<bool>("enablesMoveButton");
 
-    QTest::newRow("3, two players")
-        << 3 << false << "БЕРЕТ ПЕРВЫЙ ИГРОК" << turnFirstPlayer << false;
-    QTest::newRow("3, computer: leading comma")
-        << 3 << true << ",БЕРЕТ ИГРОК" << turnHuman << false;
-    QTest::newRow("4, two players")
-        << 4 << false << "БЕРЕТ ВТОРОЙ ИГРОК" << turnSecondPlayer << false;
-    QTest::newRow("4, computer") << 4 << true << "БЕРЕТ КОМПЬЮТЕР" << turnComputer << true;
+    QTest::newRow("side one, two players")
+        << Side::One << false << "БЕРЕТ ПЕРВЫЙ ИГРОК" << turnFirstPlayer << false;
+    QTest::newRow("side one, computer: leading comma")
+        << Side::One << true << ",БЕРЕТ ИГРОК" << turnHuman << false;
+    QTest::newRow("side two, two players")
+        << Side::Two << false << "БЕРЕТ ВТОРОЙ ИГРОК" << turnSecondPlayer << false;
+    QTest::newRow("side two, computer")
+        << Side::Two << true << "БЕРЕТ КОМПЬЮТЕР" << turnComputer << true;
 }
 
 void TestTurnCycle::firstMover()
 {
-    QFETCH(int, radioButton);
+    QFETCH(Side, side);
     QFETCH(bool, vsComputer);
     QFETCH(QString, caption);
     QFETCH(TTurn, turn);
-    QFETCH(bool, enablesButton3);
-    const FirstMoverEntry &entry = FirstMoverFor(radioButton, vsComputer);
-    QCOMPARE(text(entry.button3Caption), caption);
+    QFETCH(bool, enablesMoveButton);
+    const FirstMoverEntry &entry = FirstMoverFor(side, vsComputer);
+    QCOMPARE(text(entry.moveCaption), caption);
     QCOMPARE(entry.turn, turn);
-    QCOMPARE(entry.enablesButton3, enablesButton3);
+    QCOMPARE(entry.enablesMoveButton, enablesMoveButton);
 }
 
 void TestTurnCycle::mode()
 {
-    const ModeEntry &two = ModeFor(1);
+    const ModeEntry &two = ModeFor(false);
     QCOMPARE(two.vsComputer, false);
-    QCOMPARE(text(two.radioButton3Caption), "1 Игрок");
-    QCOMPARE(text(two.label5Caption), "Тоу");
-    QCOMPARE(text(two.radioButton4Caption), "2 Игрок");
-    QCOMPARE(text(two.label6Caption), "Шэм");
+    QCOMPARE(text(two.sideOneCaption), "1 Игрок");
+    QCOMPARE(text(two.sideOneName), "Тоу");
+    QCOMPARE(text(two.sideTwoCaption), "2 Игрок");
+    QCOMPARE(text(two.sideTwoName), "Шэм");
 
-    const ModeEntry &computer = ModeFor(2);
+    const ModeEntry &computer = ModeFor(true);
     QCOMPARE(computer.vsComputer, true);
-    QCOMPARE(text(computer.radioButton3Caption), "Игрок");
-    QCOMPARE(text(computer.label5Caption), "Гюф");
-    QCOMPARE(text(computer.radioButton4Caption), "Компьютер");
-    QCOMPARE(computer.label6Caption, nullptr);
+    QCOMPARE(text(computer.sideOneCaption), "Игрок");
+    QCOMPARE(text(computer.sideOneName), "Гюф");
+    QCOMPARE(text(computer.sideTwoCaption), "Компьютер");
+    QCOMPARE(computer.sideTwoName, nullptr);
 }
 
 void TestTurnCycle::checkTake_data()
@@ -371,24 +373,24 @@ void TestTurnCycle::countsOutOfOrder()
 void TestTurnCycle::nameDialogs()
 {
     const NameDialogs &two = NameDialogsFor(false);
-    QCOMPARE(two.hidesLabel6, false);
+    QCOMPARE(two.hidesSideTwoName, false);
     QCOMPARE(two.questions.size(), std::size_t(2));
     QCOMPARE(two.questions[0].name, &TGameState::Name1);
     QCOMPARE(text(two.questions[0].prompt), "1 игрок введите имя");
     QCOMPARE(text(two.questions[0].defaultName), "Тоу");
-    QCOMPARE(two.questions[0].label, NameLabel::Label5);
+    QCOMPARE(two.questions[0].side, Side::One);
     QCOMPARE(two.questions[1].name, &TGameState::Name2);
     QCOMPARE(text(two.questions[1].prompt), "2 игрок введите имя");
     QCOMPARE(text(two.questions[1].defaultName), "Шэм");
-    QCOMPARE(two.questions[1].label, NameLabel::Label6);
+    QCOMPARE(two.questions[1].side, Side::Two);
 
     const NameDialogs &computer = NameDialogsFor(true);
-    QCOMPARE(computer.hidesLabel6, true);
+    QCOMPARE(computer.hidesSideTwoName, true);
     QCOMPARE(computer.questions.size(), std::size_t(1));
     QCOMPARE(computer.questions[0].name, &TGameState::HumanName);
     QCOMPARE(text(computer.questions[0].prompt), "Введите имя");
     QCOMPARE(text(computer.questions[0].defaultName), "Гюф");
-    QCOMPARE(computer.questions[0].label, NameLabel::Label5);
+    QCOMPARE(computer.questions[0].side, Side::One);
 }
 
 QTEST_APPLESS_MAIN(TestTurnCycle)

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "game/error.h"
+#include "core/error.h"
 
 #include <functional>
 #include <memory>

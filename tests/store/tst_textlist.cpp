@@ -1,4 +1,4 @@
-#include "game/error.h"
+#include "core/error.h"
 #include "store/textlist.h"
 
 #include "storetest.h"

@@ -9,6 +9,7 @@
 #include "game/gamestate.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardgeometry.h"
 #include "ui/form1.h"
 #include "ui/memo.h"
 #include "ui/spinedit.h"

@@ -3,7 +3,7 @@
 
 #include "playfixture.h"
 
-#include "game/conversions.h"
+#include "core/conversions.h"
 
 #include <QMenuBar>
 #include <QtTest>

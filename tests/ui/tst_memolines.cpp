@@ -1,5 +1,5 @@
 // A knowledge list kept in a memo: the memo's lines and the list's are one.
-#include "game/error.h"
+#include "core/error.h"
 #include "store/cp1251.h"
 #include "ui/memo.h"
 #include "ui/memolines.h"

@@ -1,5 +1,5 @@
-#include "game/conversions.h"
-#include "game/error.h"
+#include "core/conversions.h"
+#include "core/error.h"
 
 #include "stdtostring.h"
 

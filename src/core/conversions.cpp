@@ -1,6 +1,6 @@
-#include "game/conversions.h"
+#include "core/conversions.h"
 
-#include "game/error.h"
+#include "core/error.h"
 
 #include <cstdint>
 #include <string>
