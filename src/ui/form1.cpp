@@ -250,15 +250,11 @@ bool TForm1::pressEnter()
         if (qobject_cast<Memo *>(w))
             return false;
     }
-    // A focused button, of the toolbar or a row too, clicks itself; a radio
-    // button is no button here.
+    // A focused button, of the toolbar too, clicks itself (a row button takes
+    // Enter itself and does the same); a radio button is no button here.
     if (auto *button = qobject_cast<QAbstractButton *>(focus);
         button != nullptr && qobject_cast<QRadioButton *>(focus) == nullptr) {
         button->click();
-        return true;
-    }
-    if (auto *row = qobject_cast<PanelButton *>(focus)) {
-        row->click();
         return true;
     }
     // The OK buttons in the order of creation.
