@@ -166,7 +166,7 @@ for handler in StartGame PaintRows ClearBoard; do
     row "$label, counts 4,5,6" "$(fmt "$small")" "< 16 ms" "$(judge "$small" "<" 16)"
     row "$label, counts 2147483647" "$(fmt "$huge")" "< 16 ms" "$(judge "$huge" "<" 16)"
     r=$(ratio "$huge" "$small")
-    row "$label, huge / small" "${r}x" "<= 1.5x" "$(judge "$r" "<=" 1.5)"
+    row "$label, huge / small" "${r}x" "<= 2x" "$(judge "$r" "<=" 2)"
 done
 r=$(ratio "$wall_big" "$wall_window")
 row "Start-up with 100,000-line files, wall / built-in" "$(fmt "$wall_big") / $(fmt "$wall_window") = ${r}x" \

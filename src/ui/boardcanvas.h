@@ -5,15 +5,12 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
-
-#include <utility>
 
 // The main window's client area as a drawing surface. What is drawn goes into
 // an image of the area that every repaint shows, so covering, iconising or
@@ -42,12 +39,7 @@ public:
     QColor penColor() const { return m_pen; }
     void setPenColor(const QColor &color) { m_pen = color; }
     QFont canvasFont() const { return m_font; }
-    void setCanvasFont(const QFont &font)
-    {
-        m_font = font;
-        m_widths.clear();
-        m_cells.clear();
-    }
+    void setCanvasFont(const QFont &font) { m_font = font; }
 
     // One line of text with its top-left corner at (x, y), in clWindowText on
     // character cells filled with the brush colour (advance width by 13).
@@ -84,7 +76,6 @@ signals:
     void textChanged();
 
 protected:
-    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -92,43 +83,29 @@ private:
     // Grows the image to the widget's size and follows a change of the
     // density given, keeping what was drawn.
     void ensureSurface(qreal ratio);
-    // Readies the surface for one drawing step; false when there is nothing
-    // to draw on.
-    bool beginStep();
+    // Readies the surface for one drawing step: the painter on the image, or
+    // nullptr when there is nothing to draw on.
+    QPainter *beginStep();
     // Runs once control is back in the event loop after drawing.
     void endSteps();
+    // Closes the painter, so that the image holds every step and may be read,
+    // copied or replaced.
+    void endPainter() const;
     // The rectangle cut to the surface, computed without overflow.
     QRect clipped(long long left, long long top, long long right, long long bottom) const;
     // Adds the rectangle to the area the repaint covers.
     void touched(const QRect &rect);
-    // Fills with the colour, whose rgba() the pixel is.
-    void fill(const QRect &rect, const QColor &color, QRgb pixel);
-    // One row of the image's device pixels, to write in place.
-    uchar *pixelRow(int deviceY);
-    // The painter on the image, opened by the first step that needs it.
-    QPainter &imagePainter();
-    // Closes the painter and forgets the pixels written in place, so that the
-    // image holds every step and may be read, copied or replaced.
-    void releaseImage() const;
-    // The cell of textOut as drawn on the brush, in device pixels; for an
-    // opaque brush at a whole number of device pixels per pixel.
-    const QImage &textCell(const QString &text, int width);
+    // Fills the rectangle, already cut to the surface, with the colour.
+    void fill(QPainter &painter, const QRect &rect, const QColor &color);
 
-    QImage m_image;                    // device pixels; grows with the widget, never shrinks
-    int m_scale = 0;                   // device pixels per pixel when a whole number, else 0
-    mutable QPainter m_painter;        // open on m_image between drawing steps
-    mutable uchar *m_pixels = nullptr; // m_image's, while written in place
-    qsizetype m_stride = 0;
-    QRect m_dirty;          // drawn since control was last in the event loop
-    bool m_drawing = false; // a step ran since control was last in the event loop
+    QImage m_image;             // device pixels; grows with the widget, never shrinks
+    mutable QPainter m_painter; // open on m_image from a handler's first step to its end
+    QRect m_dirty;              // drawn since control was last in the event loop
+    bool m_drawing = false;     // a step ran since control was last in the event loop
     QSize m_logicalSize;
     QColor m_brush;
     QColor m_pen;
     QFont m_font;
-    // The same counts and messages are drawn again and again, and laying out
-    // their text costs more than a row of chips.
-    mutable QHash<QString, int> m_widths;
-    QHash<std::pair<QRgb, QString>, QImage> m_cells; // by brush and text
     BoardText m_text;
     int m_toldRevision = 0; // of m_text, when textChanged was last emitted
 };

@@ -7,6 +7,7 @@
 #include "ui/boardcanvas.h"
 #include "ui/desktopfont.h"
 #include "ui/dialogs.h"
+#include "ui/formbuilder.h"
 #include "ui/formlayout.h"
 #include "ui/images.h"
 #include "ui/memo.h"
@@ -29,16 +30,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
 #include <exception>
-#include <limits>
-#include <map>
-#include <string>
-#include <vector>
+#include <memory>
 
 namespace {
-
-using Controls = std::map<std::string, QWidget *, std::less<>>;
 
 // The font with every property set of its own, so that nothing of the
 // parent's font reaches a widget that is given it.
@@ -55,113 +50,7 @@ QFont ownFont(const QFont &font)
     return result;
 }
 
-QWidget *makeControl(const ControlDesign &design, QWidget *parent)
-{
-    const QString caption = design.caption ? qs(design.caption) : QString();
-    switch (design.kind) {
-    case ControlKind::Panel:
-        return new Panel(parent);
-    case ControlKind::PanelButton: {
-        auto *button = new PanelButton(parent);
-        button->setCaption(caption);
-        return button;
-    }
-    case ControlKind::ControlBar:
-        return new ControlBar(parent);
-    case ControlKind::ToolBar: {
-        // The buttons are placed by hand at their designed places, so the
-        // toolbar's own layout stays empty.
-        auto *toolBar = new QToolBar(parent);
-        toolBar->setMovable(false);
-        toolBar->setFloatable(false);
-        toolBar->setAutoFillBackground(true);
-        return toolBar;
-    }
-    case ControlKind::ToolButton: {
-        auto *button = new QToolButton(parent);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIconSize(QSize(16, 16));
-        button->setIcon(QIcon(toolbarImage(design.image)));
-        button->setText(caption);
-        // Tab reaches it; a click leaves the focus where it was.
-        button->setFocusPolicy(Qt::TabFocus);
-        return button;
-    }
-    case ControlKind::ToolSeparator:
-        return new ToolSeparator(parent);
-    case ControlKind::GroupBox: {
-        return new GroupBox(caption, parent);
-    }
-    case ControlKind::RadioButton: {
-        auto *button = new QRadioButton(caption, parent);
-        button->setAutoFillBackground(true);
-        return button;
-    }
-    case ControlKind::PushButton: {
-        auto *button = new QPushButton(caption, parent);
-        button->setAutoDefault(false);
-        return button;
-    }
-    case ControlKind::BitBtn: {
-        auto *button = new BitBtn(parent);
-        if (design.caption)
-            button->setText(caption);
-        return button;
-    }
-    case ControlKind::LineEdit: {
-        auto *edit = new QLineEdit(parent);
-        edit->setText(caption);
-        return edit;
-    }
-    case ControlKind::SpinEdit: {
-        auto *edit = new SpinEdit(parent);
-        edit->setRange(1, 1000);
-        edit->setText(caption);
-        return edit;
-    }
-    case ControlKind::Memo: {
-        // Most memos are never shown, or only later: their lines go into a
-        // text document at the first showing.
-        auto *memo = new Memo(parent);
-        if (design.lines)
-            memo->setConstantLines(design.lines);
-        return memo;
-    }
-    case ControlKind::Label:
-        return new Label(parent);
-    }
-    Q_UNREACHABLE();
-}
-
-// The focus chain walks each parent's children by their tab order, going into
-// a container where it stands; only controls that take the focus by Tab are
-// linked. Those without a tab order of their own (the toolbar's buttons)
-// follow the others in the order of creation, left to right.
-void collectTabChain(const Controls &controls, std::string_view parent,
-                     std::vector<QWidget *> &chain)
-{
-    std::vector<const ControlDesign *> children;
-    for (const ControlDesign &design : formLayout()) {
-        if (design.parent == parent &&
-            (design.tabOrder >= 0 || controls.at(design.name)->focusPolicy() & Qt::TabFocus))
-            children.push_back(&design);
-    }
-    const auto order = [](const ControlDesign *design) {
-        return design->tabOrder >= 0 ? design->tabOrder : std::numeric_limits<int>::max();
-    };
-    std::stable_sort(
-        children.begin(), children.end(),
-        [&](const ControlDesign *a, const ControlDesign *b) { return order(a) < order(b); });
-    for (const ControlDesign *design : children) {
-        QWidget *widget = controls.at(design->name);
-        if (widget->focusPolicy() & Qt::TabFocus)
-            chain.push_back(widget);
-        collectTabChain(controls, design->name, chain);
-    }
-}
-
-template <typename T> void bindControl(const Controls &controls, T *&member, const char *name)
+template <typename T> void bindControl(const FormControls &controls, T *&member, const char *name)
 {
     member = qobject_cast<T *>(controls.at(name));
     Q_ASSERT_X(member, name, "a control of another kind in the layout");
@@ -247,82 +136,10 @@ void TForm1::buildControls()
     Canvas->setCanvasFont(controlFont(window.fontHeight));
     setCentralWidget(Canvas);
 
-    Controls controls{{window.name, Canvas}};
-    for (const ControlDesign &design : formLayout()) {
-        QWidget *widget = makeControl(design, controls.at(design.parent));
-        widget->setObjectName(qs(design.name));
-        widget->setGeometry(design.left, design.top, design.width, design.height);
-        widget->setFont(controlFont(design.fontHeight));
-        setControlColors(widget, colorOf(design.color), colorOf(design.fontColor));
-        if (auto *label = qobject_cast<Label *>(widget))
-            label->setText(qs(design.caption)); // after the font: it sizes the label
-        widget->setVisible(design.visible);
-        widget->setEnabled(design.enabled);
-        controls.emplace(design.name, widget);
-    }
-
-    std::vector<QWidget *> chain;
-    collectTabChain(controls, window.name, chain);
-    for (std::size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
-
-    bindControl(controls, Label7, "Label7");
-    bindControl(controls, Label8, "Label8");
-    bindControl(controls, Panel4, "Panel4");
-    bindControl(controls, Memo4, "Memo4");
-    bindControl(controls, Memo5, "Memo5");
-    bindControl(controls, Memo6, "Memo6");
-    bindControl(controls, GroupBox4, "GroupBox4");
-    bindControl(controls, SpinEdit2, "SpinEdit2");
-    bindControl(controls, BitBtn2, "BitBtn2");
-    bindControl(controls, Button3, "Button3");
-    bindControl(controls, Panel1, "Panel1");
-    bindControl(controls, GroupBox2, "GroupBox2");
-    bindControl(controls, RadioButton1, "RadioButton1");
-    bindControl(controls, RadioButton2, "RadioButton2");
-    bindControl(controls, GroupBox3, "GroupBox3");
-    bindControl(controls, Label5, "Label5");
-    bindControl(controls, Label6, "Label6");
-    bindControl(controls, RadioButton3, "RadioButton3");
-    bindControl(controls, RadioButton4, "RadioButton4");
-    bindControl(controls, BitBtn1, "BitBtn1");
-    bindControl(controls, Button2, "Button2");
-    bindControl(controls, P1, "P1");
-    bindControl(controls, P2, "P2");
-    bindControl(controls, P3, "P3");
-    bindControl(controls, Panel2, "Panel2");
-    bindControl(controls, Label1, "Label1");
-    bindControl(controls, Label2, "Label2");
-    bindControl(controls, Label3, "Label3");
-    bindControl(controls, Label4, "Label4");
-    bindControl(controls, Button1, "Button1");
-    bindControl(controls, Editncol1, "Editncol1");
-    bindControl(controls, Editncol2, "Editncol2");
-    bindControl(controls, Editncol3, "Editncol3");
-    bindControl(controls, ControlBar1, "ControlBar1");
-    bindControl(controls, ToolBar1, "ToolBar1");
-    bindControl(controls, ToolButton1, "ToolButton1");
-    bindControl(controls, ToolButton2, "ToolButton2");
-    bindControl(controls, ToolButton3, "ToolButton3");
-    bindControl(controls, ToolButton4, "ToolButton4");
-    bindControl(controls, ToolButton5, "ToolButton5");
-    bindControl(controls, ToolButton6, "ToolButton6");
-    bindControl(controls, Panel3, "Panel3");
-    bindControl(controls, SvButton4, "SvButton4");
-    bindControl(controls, Memo1, "Memo1");
-    bindControl(controls, Button4, "Button4");
-    bindControl(controls, Panel5, "Panel5");
-    bindControl(controls, Memo3, "Memo3");
-    bindControl(controls, Memo2, "Memo2");
-    bindControl(controls, Button5, "Button5");
-    bindControl(controls, Button6, "Button6");
-    bindControl(controls, Memo7, "Memo7");
-
-    // Enter reaches the window from whichever control has the focus.
-    installEventFilter(this);
-    Canvas->installEventFilter(this);
-    for (QWidget *widget : Canvas->findChildren<QWidget *>())
-        widget->installEventFilter(this);
+    const FormControls controls = buildFormControls(*Canvas);
+#define TFORM1_BIND_CONTROL(Type, name) bindControl(controls, name, #name);
+    TFORM1_CONTROLS(TFORM1_BIND_CONTROL)
+#undef TFORM1_BIND_CONTROL
 
     move(window.left, window.top);
     resize(window.clientWidth, window.clientHeight + MainMenu1->sizeHint().height());
@@ -414,14 +231,16 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+void TForm1::keyPressEvent(QKeyEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pressEnter())
-            return true;
+    // Enter comes here from whichever control has the focus but does not take
+    // it for itself.
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pressEnter()) {
+        event->accept();
+        return;
     }
-    return QMainWindow::eventFilter(watched, event);
+    QMainWindow::keyPressEvent(event);
 }
 
 bool TForm1::pressEnter()
@@ -431,15 +250,11 @@ bool TForm1::pressEnter()
         if (qobject_cast<Memo *>(w))
             return false;
     }
-    // A focused button, of the toolbar or a row too, clicks itself; a radio
-    // button is no button here.
+    // A focused button, of the toolbar too, clicks itself (a row button takes
+    // Enter itself and does the same); a radio button is no button here.
     if (auto *button = qobject_cast<QAbstractButton *>(focus);
         button != nullptr && qobject_cast<QRadioButton *>(focus) == nullptr) {
         button->click();
-        return true;
-    }
-    if (auto *row = qobject_cast<PanelButton *>(focus)) {
-        row->click();
         return true;
     }
     // The OK buttons in the order of creation.

@@ -98,6 +98,12 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
         // Only the arrows step.
         event->accept();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter is the window's: it presses the OK button on the number as
+        // typed, so the box leaves the number and its selection alone.
+        event->ignore();
+        return;
     default:
         break;
     }

@@ -229,6 +229,7 @@ private slots:
     void resizingMovesNoControl();
     void enterKey_data();
     void enterKey();
+    void enterLeavesTheTakeBoxAsTyped();
 
 private:
     QWidget *control(const char *name) const;
@@ -656,6 +657,32 @@ void TestLayout::enterKey()
     }
     QCOMPARE(actual, clicked.isEmpty() ? QStringList{} : QStringList{clicked});
     QCOMPARE(m_form->Memo1->blockCount(), blocks + (focus == "Memo1" ? 1 : 0));
+}
+
+// Enter presses "Брать" and leaves the take box as the user typed in it: the
+// number unchanged and not selected, the cursor where it was.
+void TestLayout::enterLeavesTheTakeBoxAsTyped()
+{
+    m_form->State.Rows[1] = 4;
+    m_form->State.Rows[2] = 5;
+    m_form->State.Rows[3] = 20;
+    m_form->State.ChosenRow = 3;
+    showActive();
+    m_form->GroupBox4->show();
+    m_form->SpinEdit2->setFocus();
+    auto *edit = m_form->SpinEdit2->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    QTest::keyClick(m_form->SpinEdit2, Qt::Key_End);
+    QTest::keyClicks(m_form->SpinEdit2, "2");
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QVERIFY(!edit->hasSelectedText());
+
+    QTest::keyClick(m_form->SpinEdit2, Qt::Key_Return);
+    QVERIFY(m_form->Button3->isVisible()); // "Брать" found 12 of 20 to take
+    QCOMPARE(QApplication::focusWidget(), m_form->SpinEdit2);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 2);
 }
 
 QTEST_MAIN(TestLayout)
