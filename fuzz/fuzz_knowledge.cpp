@@ -45,9 +45,13 @@ class ScratchFolder {
 public:
     ScratchFolder() : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
+        // Under TMPDIR where it is set: libFuzzer ends a run without the
+        // clean-up an exit handler could do, so ctest keeps these in the build.
         static const std::string folder = [] {
-            char name[] = "/tmp/zufra-fuzz-knowledge-XXXXXX";
-            return std::string(::mkdtemp(name) != nullptr ? name : "");
+            const char *tmp = std::getenv("TMPDIR");
+            std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                               "/zufra-fuzz-knowledge-XXXXXX";
+            return std::string(::mkdtemp(name.data()) != nullptr ? name : "");
         }();
         check(m_previous >= 0 && !folder.empty() && ::chdir(folder.c_str()) == 0,
               "a scratch folder");
