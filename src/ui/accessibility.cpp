@@ -67,14 +67,6 @@ template <std::size_t N> void nameControls(QWidget &window, const AccessibleName
     }
 }
 
-// Tab leaves a memo, as it leaves every other control, instead of typing a
-// tab character into a knowledge list.
-void memosLeaveOnTab(QWidget &window)
-{
-    for (Memo *memo : window.findChildren<Memo *>())
-        memo->setTabChangesFocus(true);
-}
-
 // The number the take box shows, or none while its text is no whole number.
 std::optional<int> shownNumber(const SpinEdit &spin)
 {
@@ -168,7 +160,6 @@ void makeAccessible(TForm1 &form)
         form.findChild<QLabel *>(QString::fromLatin1(label))
             ->setBuddy(form.findChild<QWidget *>(QString::fromLatin1(edit)));
     }
-    memosLeaveOnTab(form);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
@@ -181,5 +172,4 @@ void makeAccessible(Tobigr &help)
 {
     installAccessibleFactory();
     nameControls(help, kHelpWindowNames);
-    memosLeaveOnTab(help);
 }
