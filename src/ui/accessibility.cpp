@@ -1,7 +1,5 @@
 #include "ui/accessibility.h"
 
-#include "core/conversions.h"
-#include "core/error.h"
 #include "ui/boardaccessible.h"
 #include "ui/boardcanvas.h"
 #include "ui/form1.h"
@@ -67,16 +65,6 @@ template <std::size_t N> void nameControls(QWidget &window, const AccessibleName
     }
 }
 
-// The number the take box shows, or none while its text is no whole number.
-std::optional<int> shownNumber(const SpinEdit &spin)
-{
-    try {
-        return zufra::StrToInt(spin.text().toStdString());
-    } catch (const zufra::Error &) {
-        return std::nullopt;
-    }
-}
-
 // Qt reads a spin box's number from its properties "value", "minimum",
 // "maximum" and "stepSize"; these follow what the take box shows, and a
 // number that assistive technology sets there is typed into it.
@@ -99,7 +87,7 @@ protected:
         if (!m_following && event->type() == QEvent::DynamicPropertyChange &&
             static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "value") {
             const QVariant value = m_spin.property("value");
-            if (value.isValid() && QVariant(shownNumber(m_spin).value_or(0)) != value)
+            if (value.isValid() && QVariant(m_spin.number().value_or(0)) != value)
                 m_spin.setText(QString::number(value.toInt()));
         }
         return QObject::eventFilter(watched, event);
@@ -108,7 +96,7 @@ protected:
 private:
     void follow()
     {
-        const std::optional<int> number = shownNumber(m_spin);
+        const std::optional<std::int32_t> number = m_spin.number();
         const QVariant value = number ? QVariant(*number) : QVariant();
         if (m_spin.property("value") == value)
             return;

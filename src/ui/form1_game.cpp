@@ -7,7 +7,6 @@
 #include "ui/form1.h"
 
 #include "core/conversions.h"
-#include "core/error.h"
 #include "game/learning.h"
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
@@ -93,13 +92,10 @@ void drawPrompt(TForm1 &form, NameField name, const char *ending)
 // to the move, which fails on it after the usual steps.
 std::optional<RowCheck> refusedTake(const TForm1 &form)
 {
-    std::int32_t number = 0;
-    try {
-        number = StrToInt(form.SpinEdit2->text().toStdString());
-    } catch (const Error &) {
+    const std::optional<std::int32_t> number = form.SpinEdit2->number();
+    if (!number)
         return std::nullopt;
-    }
-    const RowCheck check = CheckHumanMove(form.State.Rows, form.State.ChosenRow, number);
+    const RowCheck check = CheckHumanMove(form.State.Rows, form.State.ChosenRow, *number);
     return check == RowCheck::Fits ? std::nullopt : std::optional(check);
 }
 

@@ -14,19 +14,6 @@
 #include <cstdint>
 #include <optional>
 
-namespace {
-
-std::optional<std::int32_t> wholeNumber(const QString &text)
-{
-    try {
-        return zufra::StrToInt(text.toStdString());
-    } catch (const zufra::Error &) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setText(QStringLiteral("1"));
@@ -40,10 +27,19 @@ void SpinEdit::setRange(int minValue, int maxValue)
     m_max = std::max(minValue, maxValue);
 }
 
+std::optional<std::int32_t> SpinEdit::number() const
+{
+    try {
+        return zufra::StrToInt(text().toStdString());
+    } catch (const zufra::Error &) {
+        return std::nullopt;
+    }
+}
+
 int SpinEdit::value() const
 {
-    const std::optional<std::int32_t> number = wholeNumber(text());
-    return number ? std::clamp<int>(*number, m_min, m_max) : m_min;
+    const std::optional<std::int32_t> typed = number();
+    return typed ? std::clamp<int>(*typed, m_min, m_max) : m_min;
 }
 
 void SpinEdit::setValue(int value)
@@ -63,8 +59,8 @@ void SpinEdit::stepBy(int steps)
     // is brought into range: 5000 stepped down gives 1000, -5 stepped up
     // gives the least value.
     const int step = (steps > 0) - (steps < 0);
-    const std::optional<std::int32_t> number = wholeNumber(text());
-    const long long from = number ? *number : m_min;
+    const std::optional<std::int32_t> typed = number();
+    const long long from = typed ? *typed : m_min;
     setText(QString::number(std::clamp<long long>(from + step, m_min, m_max)));
     selectAll();
 }
@@ -160,7 +156,7 @@ void SpinEdit::focusMoved(QWidget *now)
 
 void SpinEdit::bringIntoRange()
 {
-    const std::optional<std::int32_t> number = wholeNumber(text());
-    if (number && (*number < m_min || *number > m_max))
-        setText(QString::number(std::clamp<int>(*number, m_min, m_max)));
+    const std::optional<std::int32_t> typed = number();
+    if (typed && (*typed < m_min || *typed > m_max))
+        setText(QString::number(std::clamp<int>(*typed, m_min, m_max)));
 }

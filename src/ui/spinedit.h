@@ -3,6 +3,9 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 // An integer edit with up and down arrows whose text may be anything: the
 // handlers read it with zufra::StrToInt, which may refuse it.
 //
@@ -22,6 +25,9 @@ public:
     int maxValue() const { return m_max; }
     void setRange(int minValue, int maxValue);
 
+    // The text as a whole number, in range or not; none when it is no whole
+    // number.
+    std::optional<std::int32_t> number() const;
     // The text as a whole number brought into range; the least value when the
     // text is none.
     int value() const;
