@@ -142,8 +142,8 @@ public:
     // The program's own operations on State.
     void StartGame();
     void ConfirmMove();
-    bool ApplyHumanMove(); // false: the move was refused, nothing was taken
-    bool ComputerMove();   // false: no chip on the board, no move was made
+    void ApplyHumanMove();
+    bool ComputerMove(); // false: no chip on the board, no move was made
     void PaintRows(bool Visible);
     void ClearBoard();
 

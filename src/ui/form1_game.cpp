@@ -174,9 +174,10 @@ void TForm1::ConfirmMove()
     }
 
     clear(Canvas, board::kPromptClearAtMove);
-    const bool moved = step->move == MoveKind::Human ? ApplyHumanMove() : ComputerMove();
-    if (!moved)
-        return; // the same player is still to move
+    if (step->move == MoveKind::Human)
+        ApplyHumanMove();
+    else if (!ComputerMove())
+        return; // the computer is still to move
 
     Label7->setCaption(qs(step->modeText));
     State.Turn = step->after;
@@ -202,22 +203,14 @@ void TForm1::ConfirmMove()
     }
 }
 
-// ConfirmMove has refused a move that the rows cannot give before this runs;
-// the check here only keeps a row from going below 0.
-bool TForm1::ApplyHumanMove()
+// ConfirmMove has refused a move that the rows cannot give before this runs.
+void TForm1::ApplyHumanMove()
 {
     PaintRows(false);
-    const std::int32_t number = StrToInt(SpinEdit2->text().toStdString());
-    const RowCheck check = CheckHumanMove(State.Rows, State.ChosenRow, number);
-    if (check != RowCheck::Fits) {
-        PaintRows(true);
-        return false;
-    }
-    State.TakeCount = number;
+    State.TakeCount = StrToInt(SpinEdit2->text().toStdString());
     State.Rows[State.ChosenRow] -= State.TakeCount;
     writeRowsToEdits(*this);
     PaintRows(true);
-    return true;
 }
 
 // Plays on the position the edits hold now. With no chip on the board it
