@@ -1,7 +1,7 @@
 // Loading and saving a knowledge list of 100,000 table rows, next to reading
 // and writing the same bytes raw, to show what the conversion and the safe
 // replacement of the file cost.
-#include "store/knowledge.h"
+#include "knowledgefiles.h"
 #include "store/textlist.h"
 
 #include <benchmark/benchmark.h>
@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kLines = 100000;
 
-std::vector<std::string> tableRows()
-{
-    std::vector<std::string> rows;
-    rows.reserve(kLines);
-    for (int i = 1; i <= kLines; ++i) {
-        rows.push_back(zufra::LosingTableRow(std::to_string(i), std::to_string(i % 7),
-                                             std::to_string(i % 11), std::to_string(i % 13)));
-    }
-    return rows;
-}
-
 // One folder for the whole run, removed at the end.
 class Scratch {
 public:
@@ -35,7 +24,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "zufra-bench-XXXXXX");
         if (::mkdtemp(pattern.data()))
             m_folder = pattern;
-        m_rows = zufra::StringList(tableRows());
+        m_rows = zufra::StringList(benchfiles::tableRows(kLines));
         m_bytes = zufra::FormatTextList(m_rows.lines());
         std::FILE *file = std::fopen(path("pdsk.txt").c_str(), "wb");
         std::fwrite(m_bytes.data(), 1, m_bytes.size(), file);
