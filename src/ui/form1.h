@@ -175,8 +175,9 @@ private:
     void chooseRow(int row, PanelButton *button);
     void buildControls();
     void connectHandlers();
-    // Enter clicks the focused push button, or else the first OK button that
-    // is visible and enabled; a memo keeps it as a line break.
+    // Enter clicks the focused button (a radio button is none), or else the
+    // first OK button that is visible and enabled; a memo keeps it as a line
+    // break.
     bool pressEnter();
 
     Dialogs &m_dialogs;
