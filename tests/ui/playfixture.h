@@ -131,10 +131,9 @@ public:
         return result;
     }
 
-    // The board reads: within band, exactly the text drawn at at (nothing but
-    // background when text is empty). The expected picture is drawn on a
-    // canvas of its own with the window's font.
-    bool bandShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
+    // Within band, exactly the text drawn at at (nothing but background when
+    // text is empty), drawn on a canvas of its own with the window's font.
+    QImage expectedBand(const QRect &band, zufra::BoardPoint at, const QString &text) const
     {
         BoardCanvas expected;
         expected.resize(form->Canvas->size());
@@ -142,22 +141,20 @@ public:
         expected.fillRect(0, 0, expected.width(), expected.height());
         if (!text.isEmpty())
             expected.textOut(at.x, at.y, text);
-        const QImage want = expected.snapshot().copy(band);
-        const QImage have = form->Canvas->snapshot().copy(band);
-        return want == have;
+        return expected.snapshot().copy(band);
+    }
+
+    // The board reads: within band, exactly the text drawn at at.
+    bool bandShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
+    {
+        return expectedBand(band, at, text) == form->Canvas->snapshot().copy(band);
     }
 
     // As bandShows, but on the screen as the user sees it: with the controls
     // that lie over the board.
     bool screenShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
     {
-        BoardCanvas expected;
-        expected.resize(form->Canvas->size());
-        expected.setCanvasFont(form->Canvas->canvasFont());
-        expected.fillRect(0, 0, expected.width(), expected.height());
-        if (!text.isEmpty())
-            expected.textOut(at.x, at.y, text);
-        const QImage want = expected.snapshot().copy(band);
+        const QImage want = expectedBand(band, at, text);
         QImage have = form->Canvas->grab(band).toImage().convertToFormat(want.format());
         have.setDevicePixelRatio(want.devicePixelRatio());
         return want == have;
