@@ -77,29 +77,6 @@ inline bool asciiWord(const char *p)
     return (word & kHighBits) == 0;
 }
 
-// Whether the 32 bytes at p are all ASCII.
-inline bool asciiBlock(const char *p)
-{
-    std::uint64_t words[4];
-    std::memcpy(words, p, sizeof words);
-    return ((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0;
-}
-
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        // The table holds nothing above the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
 // Decodes one UTF-8 character at text[pos] and moves pos past it. A malformed
@@ -161,14 +138,6 @@ char encodeCp1251(char32_t cp)
     if (it != kReverse.end() && it->first == cp)
         return static_cast<char>(it->second);
     return '?';
-}
-
-// The end of the run of ASCII bytes that starts at pos.
-std::size_t asciiRun(std::string_view text, std::size_t pos)
-{
-    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
-        ++pos;
-    return pos;
 }
 
 char encodeUtf16(std::u16string_view text, std::size_t &pos)
@@ -300,34 +269,15 @@ char *WriteCp1251(char *out, std::u16string_view text)
 
 std::string Cp1251ToUtf8(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        // Runs of ASCII, the bulk of any knowledge file, go over whole.
-        const std::size_t run = asciiRun(bytes, pos);
-        out.append(bytes, pos, run - pos);
-        pos = run;
-        if (pos < bytes.size())
-            appendUtf8(out, kHighHalf[static_cast<unsigned char>(bytes[pos++]) - 0x80]);
-    }
+    std::string out(Utf8Size(bytes), '\0');
+    WriteUtf8(out.data(), bytes);
     return out;
 }
 
 std::string Utf8ToCp1251(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t run = asciiRun(text, pos);
-        out.append(text, pos, run - pos);
-        pos = run;
-        if (pos < text.size()) {
-            const char32_t cp = decodeUtf8(text, pos);
-            out += cp == kInvalid ? '?' : encodeCp1251(cp);
-        }
-    }
+    std::string out(text.size(), '\0');
+    out.resize(static_cast<std::size_t>(WriteCp1251(out.data(), text) - out.data()));
     return out;
 }
 
