@@ -97,7 +97,6 @@ function(check_tree root prefix)
   if(NOT news MATCHES "^zufra \\(([^)]+)\\)" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
     fail("${changelog}: the newest entry is '${CMAKE_MATCH_1}', the project is at ${VERSION}")
   endif()
-  # A new version needs its release entry, newest first.
   if(NOT xml MATCHES "<releases>[ \t\r\n]*<release version=\"([^\"]+)\"" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
     fail("${metainfo}: the newest release is '${CMAKE_MATCH_1}', the project is at ${VERSION}")
   endif()
