@@ -109,7 +109,6 @@ public:
 
     // The working knowledge lists; the first two live in Memo1 and Memo2.
     zufra::Knowledge knowledge();
-    const zufra::KnowledgeOutcome &knowledgeOutcome() const { return m_knowledgeOutcome; }
 
     // Handlers, named after their control and event.
     void FormCreate();

@@ -199,7 +199,7 @@ void TForm1::ConfirmMove()
         Button3->hide();
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();
-        RecordLosingPosition(State, lists, knowledgeOutcome());
+        RecordLosingPosition(State, lists, m_knowledgeOutcome);
     }
 }
 
