@@ -120,6 +120,12 @@ public:
             writeRaw(kFiles[i], bytes[i], false);
     }
 
+    // The three files' bytes together, what a load or a save handles.
+    std::int64_t filesSize() const
+    {
+        return std::int64_t(bytes[0].size() + bytes[1].size() + bytes[2].size());
+    }
+
     static constexpr auto kFiles = zufra::kKnowledgeFiles;
 
 private:
@@ -259,9 +265,7 @@ void LoadKnowledge(benchmark::State &state)
         zufra::LoadKnowledge(lists);
     if (lists.LosingTable.count() != kLines || lists.GameReport.count() != kLines)
         state.SkipWithError("the files were not loaded");
-    state.SetBytesProcessed(
-        state.iterations() *
-        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+    state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
 void RawRead(benchmark::State &state)
@@ -272,9 +276,7 @@ void RawRead(benchmark::State &state)
         for (const char *name : Bench::kFiles)
             benchmark::DoNotOptimize(readRaw(name));
     }
-    state.SetBytesProcessed(
-        state.iterations() *
-        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+    state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
 void SaveKnowledge(benchmark::State &state)
@@ -287,9 +289,7 @@ void SaveKnowledge(benchmark::State &state)
         zufra::SaveKnowledge(lists);
     if (readRaw(zufra::kGameReportFile) != b.bytes[1])
         state.SkipWithError("the report was not written back as loaded");
-    state.SetBytesProcessed(
-        state.iterations() *
-        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+    state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
 // fsync true: what the safe save must do besides, for comparison.
@@ -300,9 +300,7 @@ void RawWrite(benchmark::State &state, bool sync)
         for (int i = 0; i < 3; ++i)
             writeRaw(Bench::kFiles[i], b.bytes[i], sync);
     }
-    state.SetBytesProcessed(
-        state.iterations() *
-        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+    state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
 // The hint panel's first showing after a start-up with files of the given
@@ -342,9 +340,7 @@ void SaveKnowledgeNeverShown(benchmark::State &state)
         zufra::SaveKnowledge(lists);
     if (readRaw(zufra::kGameReportFile) != b.bytes[1])
         state.SkipWithError("the report was not written back as loaded");
-    state.SetBytesProcessed(
-        state.iterations() *
-        std::int64_t(b.bytes[0].size() + b.bytes[1].size() + b.bytes[2].size()));
+    state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
 void registerBenchmarks()
