@@ -145,10 +145,4 @@ void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
     LoadKnowledge(knowledge, outcome);
 }
 
-void RestoreKnowledge(Knowledge &knowledge)
-{
-    KnowledgeOutcome outcome;
-    RestoreKnowledge(knowledge, outcome);
-}
-
 } // namespace zufra

@@ -89,6 +89,5 @@ void SaveKnowledge(const Knowledge &knowledge);
 // Only the reading back changes outcome, as LoadKnowledge does; a file that
 // cannot be written leaves it as it was.
 void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
-void RestoreKnowledge(Knowledge &knowledge);
 
 } // namespace zufra

@@ -208,10 +208,10 @@ void TestKnowledge::restoreWritesAndReadsBack()
     QVERIFY(writeBytes("pdsk.txt", "learned\r\n"));
     QVERIFY(writeBytes("othcet.txt", ""));
     Lists lists;
-    LoadKnowledge(lists.knowledge);
+    KnowledgeOutcome outcome = LoadKnowledge(lists.knowledge);
     lists.record.put(0, "12");
 
-    RestoreKnowledge(lists.knowledge);
+    RestoreKnowledge(lists.knowledge, outcome);
     QCOMPARE(lists.all(), initialLists());
     QCOMPARE(readBytes("pdsk.txt"), m_initialFiles[0]);
     QCOMPARE(readBytes("othcet.txt"), m_initialFiles[1]);
@@ -238,7 +238,8 @@ void TestKnowledge::restoreStopsAtFailingFile()
     Lists lists;
     lists.table.add("edited");
     const QList<QStringList> before = lists.all();
-    QCOMPARE(errorOf([&] { RestoreKnowledge(lists.knowledge); }),
+    KnowledgeOutcome outcome;
+    QCOMPARE(errorOf([&] { RestoreKnowledge(lists.knowledge, outcome); }),
              "Cannot create file " + kFileNames[failing]);
     QCOMPARE(lists.all(), before);
     for (int i = 0; i < 3; ++i) {
