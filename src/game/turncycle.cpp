@@ -163,8 +163,8 @@ constexpr std::array<NameQuestion, 1> kHumanName{{
 
 // Indexed by vsComputer.
 const NameDialogs kNameDialogs[2] = {
-    {.vsComputer = false, .hidesSideTwoName = false, .questions = kTwoPlayerNames},
-    {.vsComputer = true, .hidesSideTwoName = true, .questions = kHumanName},
+    {.hidesSideTwoName = false, .questions = kTwoPlayerNames},
+    {.hidesSideTwoName = true, .questions = kHumanName},
 };
 
 bool holdsChip(const RowCounts &rows, int row)

@@ -142,7 +142,6 @@ struct NameQuestion {
 };
 
 struct NameDialogs {
-    bool vsComputer;
     bool hidesSideTwoName; // before the panel is enabled
     std::span<const NameQuestion> questions;
 };
