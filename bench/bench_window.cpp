@@ -46,6 +46,7 @@ public:
         return defaultText;
     }
     void showMessage(const QString &) override {}
+    bool question(const QString &) override { return false; }
 };
 
 // Counts the paints of one widget.

@@ -10,6 +10,7 @@
 #include "ui/formbuilder.h"
 #include "ui/formlayout.h"
 #include "ui/images.h"
+#include "ui/knowledgekeeper.h"
 #include "ui/memo.h"
 #include "ui/memolines.h"
 #include "ui/qtext.h"
@@ -102,6 +103,8 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
         std::make_unique<MemoLines>(*Memo2, zufra::StringList(zufra::BuiltinGameReport()));
     m_positionRecord =
         std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
+    m_keeper =
+        std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
     connectHandlers();
     makeAccessible(*this);
     guarded([this] { FormCreate(); });
@@ -205,9 +208,13 @@ void TForm1::FormShow()
 
 bool TForm1::FormClose()
 {
+    // Once a close could not save, the box is not shown again: the user is
+    // asked whether to leave without saving, or stays.
+    if (m_keeper->closeFailed())
+        return m_keeper->saveQuietly() || m_keeper->closeWithoutSaving(m_dialogs);
     bool saved = false;
     guarded([&] {
-        zufra::SaveKnowledge(knowledge(), m_knowledgeOutcome);
+        m_keeper->saveAtClose();
         saved = true;
     });
     return saved;

@@ -23,6 +23,7 @@ class QToolButton;
 class BitBtn;
 class BoardCanvas;
 class Dialogs;
+class KnowledgeKeeper;
 class Label;
 class Memo;
 class MemoLines;
@@ -106,6 +107,8 @@ public:
     ~TForm1() override;
 
     void setHelpWindow(Tobigr *helpWindow) { obigr = helpWindow; }
+    // Saves the lists for every way the program ends.
+    KnowledgeKeeper &keeper() { return *m_keeper; }
 
     // The working knowledge lists; the first two live in Memo1 and Memo2.
     zufra::Knowledge knowledge();
@@ -187,4 +190,5 @@ private:
     // What became of each file at start-up or at the last restore; until the
     // window is first shown, nothing was loaded and nothing is saved.
     zufra::KnowledgeOutcome m_knowledgeOutcome;
+    std::unique_ptr<KnowledgeKeeper> m_keeper;
 };

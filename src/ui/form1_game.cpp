@@ -11,6 +11,7 @@
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
 #include "ui/boardgeometry.h"
+#include "ui/knowledgekeeper.h"
 #include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -199,7 +201,12 @@ void TForm1::ConfirmMove()
         Button3->hide();
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();
+        const std::int32_t before = State.PositionCount;
         RecordLosingPosition(State, lists, m_knowledgeOutcome);
+        // A position learned goes to disk at once; if it cannot, the close
+        // tries again and tells.
+        if (State.PositionCount != before)
+            m_keeper->saveQuietly();
     }
 }
 
