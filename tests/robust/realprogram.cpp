@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -102,25 +103,30 @@ QByteArray shortGameRecord()
     return "20\r\n0\r\n0\r\n1\r\n";
 }
 
-QByteArray losingTableAfter(const QList<int> &numbers)
+QByteArray losingTableAfter(const QList<Learned> &learned)
 {
     std::vector<std::string> lines = zufra::BuiltinLosingTable();
-    for (const int number : numbers)
-        lines.push_back(zufra::LosingTableRow(std::to_string(number), "0", "1", "1"));
+    for (const Learned &position : learned) {
+        const std::string counts = position.counts.toStdString();
+        lines.push_back(zufra::LosingTableRow(std::to_string(position.number), counts.substr(0, 1),
+                                              counts.substr(1, 1), counts.substr(2, 1)));
+    }
     return fileOf(lines);
 }
 
-QByteArray gameReportAfter(const QList<int> &numbers)
+QByteArray gameReportAfter(const QList<Learned> &learned)
 {
     std::vector<std::string> lines = zufra::BuiltinGameReport();
-    for (const int number : numbers)
-        lines.push_back("Позицию №" + std::to_string(number) + " выиграл Гюф   ");
+    for (const Learned &position : learned)
+        lines.push_back("Позицию №" + std::to_string(position.number) + " выиграл Гюф   ");
     return fileOf(lines);
 }
 
-QByteArray positionRecordAfter(int number)
+QByteArray positionRecordAfter(const Learned &last)
 {
-    return fileOf({std::to_string(number), "0", "1", "1"});
+    const std::string counts = last.counts.toStdString();
+    return fileOf({std::to_string(last.number), counts.substr(0, 1), counts.substr(1, 1),
+                   counts.substr(2, 1)});
 }
 
 QByteArray readFile(const QString &path)
@@ -217,7 +223,9 @@ QString RealProgram::windowTitle(quint64 window) const
     QByteArray output;
     if (!xdotool({"getwindowname", QString::number(window)}, &output))
         return {};
-    return QString::fromUtf8(output).trimmed();
+    if (output.endsWith('\n'))
+        output.chop(1);
+    return QString::fromUtf8(output);
 }
 
 bool RealProgram::requestClose(quint64 window) const
@@ -225,7 +233,7 @@ bool RealProgram::requestClose(quint64 window) const
     return sendCloseRequest(m_server.display().toLocal8Bit().constData(), window);
 }
 
-bool RealProgram::playLearnedGame(bool chooseMode)
+bool RealProgram::playLearnedGame(bool chooseMode, const QByteArray &counts)
 {
     if (m_clientTop < 0)
         return false;
@@ -237,20 +245,18 @@ bool RealProgram::playLearnedGame(bool chooseMode)
     }
     if (!click(kCountButton.x, kCountButton.y))
         return false;
-    const char *counts[3] = {"0", "1", "1"};
     for (int i = 0; i < 3; ++i) {
-        if (!type(kCountEdits[i].x, kCountEdits[i].y, QString::fromLatin1(counts[i])))
+        if (!type(kCountEdits[i].x, kCountEdits[i].y, QString(QLatin1Char(counts.at(i)))))
             return false;
     }
-    // The computer takes the chip of row 2; the human the last one, of row 3.
-    for (const Point p : {kCountOk, kGameButton, kMoveButton, kRow3}) {
-        if (!click(p.x, p.y))
-            return false;
-    }
-    if (!type(kTakeEdit.x, kTakeEdit.y, QStringLiteral("1")))
+    if (!click(kCountOk.x, kCountOk.y) || !click(kGameButton.x, kGameButton.y))
         return false;
-    for (const Point p : {kTake, kMoveButton}) {
-        if (!click(p.x, p.y))
+    // From 0, n, n the computer takes one chip of row 2 and the human one of
+    // row 3, n times over: the human takes the last one.
+    for (int move = 0; move < counts.at(2) - '0'; ++move) {
+        if (!click(kMoveButton.x, kMoveButton.y) || !click(kRow3.x, kRow3.y) ||
+            !type(kTakeEdit.x, kTakeEdit.y, QStringLiteral("1")) || !click(kTake.x, kTake.y) ||
+            !click(kMoveButton.x, kMoveButton.y))
             return false;
     }
     return winShown();
@@ -283,16 +289,24 @@ bool RealProgram::waitForEnd(int milliseconds)
     return process.state() == QProcess::NotRunning || process.waitForFinished(milliseconds);
 }
 
-bool RealProgram::click(int x, int y) const
+bool RealProgram::click(int x, int y)
 {
-    const bool done = xdotool({"mousemove", "--sync", QString::number(kLeft + x),
-                               QString::number(m_clientTop + y), "click", "1"});
+    // A move --sync to where the pointer is already waits for ever.
+    const QPoint at(kLeft + x, m_clientTop + y);
+    QByteArray location;
+    if (!xdotool({"getmouselocation", "--shell"}, &location))
+        return false;
+    const bool there = location.contains("X=" + QByteArray::number(at.x()) + "\n") &&
+                       location.contains("Y=" + QByteArray::number(at.y()) + "\n");
+    const bool done = (there || xdotool({"mousemove", "--sync", QString::number(at.x()),
+                                         QString::number(at.y())})) &&
+                      xdotool({"click", "1"});
     // Each click is handled before the next one comes.
     QThread::msleep(250);
     return done;
 }
 
-bool RealProgram::type(int x, int y, const QString &text) const
+bool RealProgram::type(int x, int y, const QString &text)
 {
     return click(x, y) && xdotool({"key", "ctrl+a"}) && xdotool({"type", text});
 }

@@ -36,13 +36,20 @@ private:
 
 // The record that the folders of these tests start with: position 20 with
 // the counts 0, 0, 1, so that a start of 0, 1, 1 that the computer begins and
-// the human wins is learned after two moves, as position 21, 22 and on.
+// the human wins is learned after two moves, as position 21, 22 and on. Once
+// 0, 1, 1 is the record, 0, 2, 2 is learned in four moves.
 QByteArray shortGameRecord();
-// The lines of the three files once position number has been learned in such
-// a game (the folder started with shortGameRecord and the built-in others).
-QByteArray losingTableAfter(const QList<int> &numbers);
-QByteArray gameReportAfter(const QList<int> &numbers);
-QByteArray positionRecordAfter(int number);
+
+// A position learned: its number and its three counts, such as "011".
+struct Learned {
+    int number;
+    QByteArray counts = "011";
+};
+// The three files once these positions have been learned, in a folder that
+// started with shortGameRecord and the built-in others.
+QByteArray losingTableAfter(const QList<Learned> &learned);
+QByteArray gameReportAfter(const QList<Learned> &learned);
+QByteArray positionRecordAfter(const Learned &last);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
@@ -67,10 +74,10 @@ public:
     // clicked (WM_DELETE_WINDOW).
     bool requestClose(quint64 window) const;
 
-    // One game that the computer begins from 0, 1, 1 and the human wins;
-    // with chooseMode, the mode panel is set for it first (once a run).
-    // True when the board shows the human's win.
-    bool playLearnedGame(bool chooseMode);
+    // One game that the computer begins from counts ("011" or "022") and the
+    // human wins; with chooseMode, the mode panel is set for it first (once a
+    // run). True when the board shows the human's win.
+    bool playLearnedGame(bool chooseMode, const QByteArray &counts = "011");
 
     bool signal(int number) const;
     // Waits for the process to end.
@@ -79,8 +86,8 @@ public:
     QProcess process;
 
 private:
-    bool click(int x, int y) const;
-    bool type(int x, int y, const QString &text) const;
+    bool click(int x, int y);
+    bool type(int x, int y, const QString &text);
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     QImage screenshot() const;
     bool winShown();

@@ -32,7 +32,7 @@ private:
     // Starts the program and plays a learned game while the save after it
     // cannot write; then lets the files be written again.
     void learnWhileSavesFail(RealProgram &program);
-    void compareLearned(const QList<int> &numbers);
+    void compareLearned(const QList<Learned> &numbers);
 
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -47,7 +47,7 @@ void TestEndings::init()
     QVERIFY(writeFile(file("pozicia.txt"), shortGameRecord()));
 }
 
-void TestEndings::compareLearned(const QList<int> &numbers)
+void TestEndings::compareLearned(const QList<Learned> &numbers)
 {
     QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter(numbers));
     QCOMPARE(readFile(file("othcet.txt")), gameReportAfter(numbers));
@@ -79,12 +79,16 @@ void TestEndings::learnedIsOnDiskAtOnce()
     QVERIFY(program.start(m_folder->path()));
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the first game was not won");
-    compareLearned({21});
+    compareLearned({{21}});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(program.playLearnedGame(false), "the second game was not won");
-    compareLearned({21, 22});
+    compareLearned({{21}, {22}});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(program.signal(SIGKILL));
     QVERIFY(program.waitForEnd());
-    compareLearned({21, 22});
+    compareLearned({{21}, {22}});
 }
 
 void TestEndings::signalSavesAndEnds_data()
@@ -108,7 +112,7 @@ void TestEndings::signalSavesAndEnds()
     QVERIFY2(program.waitForEnd(), "the program did not end");
     QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(program.process.exitCode(), number);
-    compareLearned({21});
+    compareLearned({{21}});
 }
 
 // At logout the X server goes first, and Qt ends the program with exit(1):
@@ -124,7 +128,7 @@ void TestEndings::brokenDisplaySaves()
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     const QByteArray output = program.process.readAll();
     QVERIFY2(output.contains("X11 connection broke"), output.constData());
-    compareLearned({21});
+    compareLearned({{21}});
 }
 
 int main(int argc, char *argv[])
