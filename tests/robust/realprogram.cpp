@@ -152,7 +152,7 @@ RealProgram::~RealProgram()
     }
 }
 
-bool RealProgram::start(const QString &folder)
+bool RealProgram::start(const QString &folder, const QString &sessionManager)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", m_server.display());
@@ -160,7 +160,10 @@ bool RealProgram::start(const QString &folder)
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     environment.insert("XDG_RUNTIME_DIR", m_server.runtimeFolder());
     environment.remove("WAYLAND_DISPLAY");
-    environment.remove("SESSION_MANAGER");
+    if (sessionManager.isEmpty())
+        environment.remove("SESSION_MANAGER");
+    else
+        environment.insert("SESSION_MANAGER", sessionManager);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);

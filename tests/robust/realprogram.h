@@ -61,8 +61,9 @@ public:
     RealProgram(const RealProgram &) = delete;
     RealProgram &operator=(const RealProgram &) = delete;
 
-    // Starts the program in folder; false when it did not start.
-    bool start(const QString &folder);
+    // Starts the program in folder, with the session manager's address if
+    // one is given; false when it did not start.
+    bool start(const QString &folder, const QString &sessionManager = {});
     // Waits until the main window shows its board; false when it never did.
     bool waitForWindow();
     // The visible top-level windows of the process, as xdotool finds them.

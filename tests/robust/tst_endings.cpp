@@ -1,6 +1,6 @@
 // The real program ended by what ends it outside the user's hands: a kill, a
-// signal, the X server going away at logout. Whatever it learned is in the
-// files afterwards. To tell its own saves from the one after each learning
+// signal, the X server going away at logout, a session manager's request to
+// save. Whatever it learned is in the files afterwards. To tell its own saves from the one after each learning
 // step, the folder holds a folder named pdsk.txt while the game is played, so
 // that the save after learning fails, and loses it before the end comes.
 #include "realprogram.h"
@@ -26,6 +26,7 @@ private slots:
     void signalSavesAndEnds_data();
     void signalSavesAndEnds();
     void brokenDisplaySaves();
+    void sessionCheckpointSaves();
 
 private:
     QString file(const char *name) const { return QDir(m_folder->path()).filePath(name); }
@@ -129,6 +130,39 @@ void TestEndings::brokenDisplaySaves()
     const QByteArray output = program.process.readAll();
     QVERIFY2(output.contains("X11 connection broke"), output.constData());
     compareLearned({{21}});
+}
+
+// A session manager's request to save, as at logout, saves as the close does;
+// the program runs on, since the logout may yet be cancelled.
+void TestEndings::sessionCheckpointSaves()
+{
+    QProcess manager;
+    manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    manager.start(QStringLiteral(ROBUST_SESSION), {});
+    QVERIFY(manager.waitForStarted());
+    QVERIFY(manager.waitForReadyRead(10000));
+    const QString address = QString::fromLatin1(manager.readLine().trimmed());
+    QVERIFY(!address.isEmpty());
+
+    QVERIFY(QDir(m_folder->path()).mkdir("pdsk.txt"));
+    RealProgram program(*m_server);
+    QVERIFY(program.start(m_folder->path(), address));
+    QVERIFY(manager.waitForReadyRead(20000));
+    QCOMPARE(manager.readLine(), QByteArray("registered\n"));
+    QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
+    QVERIFY2(program.playLearnedGame(true), "the game was not won");
+    QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
+    QVERIFY(QDir(m_folder->path()).rmdir("pdsk.txt"));
+
+    manager.write("save\n");
+    QVERIFY(manager.waitForReadyRead(20000));
+    QCOMPARE(manager.readLine(), QByteArray("saved\n"));
+    compareLearned({{21}});
+    QCOMPARE(program.windows().size(), 1); // no dialog, and still running
+    QVERIFY(program.signal(SIGTERM));
+    QVERIFY(program.waitForEnd());
+    manager.closeWriteChannel();
+    QVERIFY(manager.waitForFinished(10000));
 }
 
 int main(int argc, char *argv[])
