@@ -1,8 +1,9 @@
 // The real program ended by what ends it outside the user's hands: a kill, a
 // signal, the X server going away at logout, a session manager's request to
-// save. Whatever it learned is in the files afterwards. To tell its own saves from the one after each learning
-// step, the folder holds a folder named pdsk.txt while the game is played, so
-// that the save after learning fails, and loses it before the end comes.
+// save. Whatever it learned is in the files afterwards. To tell these saves
+// from the one after each learning step, the folder holds a folder named
+// pdsk.txt while the game is played, so that the save after learning fails,
+// and loses it before the end comes.
 #include "realprogram.h"
 
 #include <QCoreApplication>
