@@ -171,7 +171,7 @@ private:
     // step and shows the failure box.
     void guarded(const std::function<void()> &handler);
 
-    void chooseRow(int row, PanelButton *button);
+    void chooseRow(int row);
     void buildControls();
     void connectHandlers();
     // Enter clicks the focused button (a radio button is none), or else the
