@@ -76,7 +76,6 @@ public:
     // The row whose button stands chosen: 1, 2 or 3; 0 for none.
     void setChosenRow(int row);
 
-    QColor background() const { return m_background; }
     // Bottom first.
     const std::vector<Item> &items() const { return m_items; }
     int chosenRow() const { return m_chosenRow; }

@@ -78,16 +78,16 @@ template <auto member> void bindMember(TForm1 &form, QWidget *control)
     form.*member = static_cast<MemberClass<member> *>(control);
 }
 
-template <auto member> constexpr ControlMember bound()
+template <auto member, bool handled> constexpr ControlMember bound()
 {
-    return {&bindMember<member>, &holds<MemberClass<member>>};
+    return {&bindMember<member>, &holds<MemberClass<member>>, true, handled};
 }
 
 // The name written once: as the objectName, the member and, by the naming of
 // handlers, the handler of its click.
 // clang-format off
-#define NAMED(name) #name, bound<&TForm1::name>(), nullptr
-#define HANDLED(name) #name, bound<&TForm1::name>(), &TForm1::name##Click
+#define NAMED(name) #name, bound<&TForm1::name, false>(), nullptr
+#define HANDLED(name) #name, bound<&TForm1::name, true>(), &TForm1::name##Click
 // clang-format on
 
 // The row named name; the end of rows when there is none.
@@ -116,15 +116,15 @@ constexpr std::array<ControlDesign, n> withParents(const ControlDesign (&rows)[n
 template <std::size_t n> constexpr bool membersHold(const std::array<ControlDesign, n> &rows)
 {
     return std::all_of(rows.begin(), rows.end(), [](const ControlDesign &design) {
-        return design.member.bind == nullptr || design.member.holds(design.kind);
+        return !design.member.named || design.member.holds(design.kind);
     });
 }
 
-// Only what can be clicked has a handler.
+// Only what can be clicked has a handler (HANDLED is how a row gives one).
 template <std::size_t n> constexpr bool handlersClick(const std::array<ControlDesign, n> &rows)
 {
     return std::all_of(rows.begin(), rows.end(), [](const ControlDesign &design) {
-        return design.handler == nullptr || clickable(design.kind);
+        return !design.member.handled || clickable(design.kind);
     });
 }
 

@@ -40,6 +40,10 @@ enum class ControlKind {
 struct ControlMember {
     void (*bind)(TForm1 &form, QWidget *control) = nullptr; // nullptr: no code names it
     bool (*holds)(ControlKind kind) = nullptr;              // the member's class takes the kind
+    // Said apart from the pointers, which a sanitizing compiler does not
+    // compare while compiling.
+    bool named = false;
+    bool handled = false; // the row gives the handler of its click
 };
 
 struct ControlDesign {
