@@ -46,6 +46,16 @@ void clear(BoardCanvas *canvas, BoardRect rect)
     canvas->fillRect(rect.left, rect.top, rect.right, rect.bottom);
 }
 
+// The board holds which row is chosen; its button stands in blue, the others
+// in the button colour.
+void showChosenRow(TForm1 &form, int row)
+{
+    form.Canvas->setChosenRow(row);
+    PanelButton *const buttons[] = {form.P1, form.P2, form.P3};
+    for (int each = 1; each <= 3; ++each)
+        buttons[each - 1]->setColor(each == row ? colorOf(ColorName::clBlue) : btnFace());
+}
+
 void showRowMessage(BoardCanvas *canvas, RowCheck check)
 {
     drawText(canvas, board::kRowMessageAt, qs(RowMessage(check)));
@@ -154,9 +164,7 @@ void TForm1::StartGame()
 
 void TForm1::ConfirmMove()
 {
-    P2->setColor(btnFace());
-    P1->setColor(btnFace());
-    P3->setColor(btnFace());
+    showChosenRow(*this, 0);
     GroupBox4->hide();
 
     const TurnTransition *step = FindTransition(State.VsComputer, State.Turn);
@@ -241,25 +249,22 @@ bool TForm1::ComputerMove()
 
 void TForm1::P1Click()
 {
-    chooseRow(1, P1);
+    chooseRow(1);
 }
 
 void TForm1::P2Click()
 {
-    chooseRow(2, P2);
+    chooseRow(2);
 }
 
 void TForm1::P3Click()
 {
-    chooseRow(3, P3);
+    chooseRow(3);
 }
 
-void TForm1::chooseRow(int row, PanelButton *button)
+void TForm1::chooseRow(int row)
 {
-    button->setColor(colorOf(ColorName::clBlue));
-    for (PanelButton *other : {P1, P2, P3})
-        if (other != button)
-            other->setColor(btnFace());
+    showChosenRow(*this, row);
     GroupBox4->show();
     State.ChosenRow = row;
     if (State.Rows[row] != 0) {
