@@ -127,6 +127,9 @@ char encodeCp1251(char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<char>(cp);
+    // The letters А..я, most of the text beyond ASCII, stand in one run.
+    if (cp >= 0x0410 && cp <= 0x044F)
+        return static_cast<char>(0xC0 + (cp - 0x0410));
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{cp, 0});
     if (it != kReverse.end() && it->first == cp)
         return static_cast<char>(it->second);
@@ -152,11 +155,23 @@ std::string Cp1251ToUtf8(std::string_view bytes)
 
 void AppendCp1251(std::string &out, std::string_view text)
 {
+    // One byte a character is never more than the UTF-8 it comes from.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char *const first = out.data() + start;
+    char *end = first;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            *end++ = static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
         const char32_t cp = decodeUtf8(text, pos);
-        out += cp == kInvalid ? '?' : encodeCp1251(cp);
+        *end++ = cp == kInvalid ? '?' : encodeCp1251(cp);
     }
+    out.resize(start + static_cast<std::size_t>(end - first));
 }
 
 std::string Utf8ToCp1251(std::string_view text)

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "store/cp1251.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -237,6 +238,9 @@ public:
     // Puts the bytes in place: renames the temporary file over the target, or
     // writes the target itself.
     bool commit(std::string_view bytes);
+    // After a rename: flushes the folder, unless an earlier file of the set
+    // has flushed it, and removes temporary files that a killed save left.
+    void finish(std::vector<std::string> &syncedFolders);
 
 private:
     enum class How { Rename, InPlace, Device };
@@ -245,6 +249,7 @@ private:
     std::string m_temp; // named, written and flushed; empty once gone
     How m_how = How::Rename;
     bool m_existed = false;
+    bool m_renamed = false;
 };
 
 bool Replacement::stage(const std::string &name, std::string_view bytes)
@@ -319,9 +324,22 @@ bool Replacement::commit(std::string_view bytes)
         // user's; a plain write would still reach that file.
         return m_existed && refused && writeInPlace(m_target, bytes, false);
     }
-    syncFolder(folderOf(m_target));
-    removeStaleTemps(m_target);
+    m_renamed = true;
     return true;
+}
+
+void Replacement::finish(std::vector<std::string> &syncedFolders)
+{
+    if (!m_renamed)
+        return;
+    // A set's files mostly share their folder, and one flush of it keeps
+    // every rename made there.
+    const std::string folder = folderOf(m_target);
+    if (std::find(syncedFolders.begin(), syncedFolders.end(), folder) == syncedFolders.end()) {
+        syncFolder(folder);
+        syncedFolders.push_back(folder);
+    }
+    removeStaleTemps(m_target);
 }
 
 // The one rule of line breaks, for a file's bytes and for a text given to a
@@ -354,19 +372,8 @@ bool separatorAt(std::string_view text, std::size_t pos)
     return rest == "\u2028" || rest == "\u2029";
 }
 
-bool needsSplitting(std::string_view line)
+void appendSplit(std::vector<std::string> &lines, std::string_view line)
 {
-    return line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
-           line.find("\u2028") != std::string_view::npos ||
-           line.find("\u2029") != std::string_view::npos;
-}
-
-void appendSplit(std::vector<std::string> &lines, std::string &&line)
-{
-    if (!needsSplitting(line)) {
-        lines.push_back(std::move(line));
-        return;
-    }
     for (std::string &piece : SplitLine(line))
         lines.push_back(std::move(piece));
 }
@@ -447,10 +454,6 @@ void StringList::put(int index, const std::string &line)
 {
     CheckLineIndex(index, count());
     const auto at = m_lines.begin() + index;
-    if (!needsSplitting(line)) {
-        *at = line;
-        return;
-    }
     std::vector<std::string> pieces = SplitLine(line);
     *at = std::move(pieces.front());
     m_lines.insert(at + 1, std::make_move_iterator(pieces.begin() + 1),
@@ -459,15 +462,15 @@ void StringList::put(int index, const std::string &line)
 
 void StringList::add(const std::string &line)
 {
-    appendSplit(m_lines, std::string(line));
+    appendSplit(m_lines, line);
 }
 
 void StringList::assign(std::vector<std::string> lines)
 {
     std::vector<std::string> kept;
     kept.reserve(lines.size());
-    for (std::string &line : lines)
-        appendSplit(kept, std::move(line));
+    for (const std::string &line : lines)
+        appendSplit(kept, line);
     m_lines = std::move(kept);
 }
 
@@ -494,6 +497,8 @@ void StringList::release()
 StringList ReadTextList(std::string_view bytes)
 {
     StringList list;
+    // Each line is built in the one buffer, which keeps its room, and copied
+    // out at its break: one allocation a line, of the line's own size.
     std::string line;
     BreakRule rule;
     for (const char byte : bytes) {
@@ -501,11 +506,14 @@ StringList ReadTextList(std::string_view bytes)
         case BreakRule::Byte::Skip:
             break;
         case BreakRule::Byte::Break:
-            list.m_lines.push_back(std::move(line));
+            list.m_lines.push_back(line);
             line.clear();
             break;
         case BreakRule::Byte::Keep:
-            line += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
+            if (static_cast<unsigned char>(byte) < 0x80)
+                line += byte;
+            else
+                line += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
             break;
         }
     }
@@ -580,6 +588,9 @@ void SaveFiles(const std::vector<FileBytes> &files)
         for (std::size_t i = 0; i < files.size(); ++i)
             if (staged[i].inPlace() == inPlace && !staged[i].commit(files[i].bytes))
                 throw Error("Cannot create file " + files[i].name);
+    std::vector<std::string> syncedFolders;
+    for (Replacement &file : staged)
+        file.finish(syncedFolders);
 }
 
 } // namespace zufra
