@@ -174,7 +174,7 @@ void TForm1::FormShow()
     zufra::Knowledge lists = knowledge();
     guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
     // The counters come from the record as it stands, loaded or not.
-    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord); });
+    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord, m_knowledgeOutcome); });
 }
 
 bool TForm1::FormClose()
