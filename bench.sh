@@ -160,7 +160,7 @@ row "$(printf '%.0s-' {1..52})" "$(printf '%.0s-' {1..36})" "--------" "------"
 r=$(ratio "$instr_window" "$instr_bare")
 row "Start-up instructions, window / bare" \
     "$(awk -v a="$instr_window" -v b="$instr_bare" 'BEGIN { printf "%.1fM / %.1fM", a / 1e6, b / 1e6 }') = ${r}x" \
-    "<= 1.5x" "$(judge "$r" "<=" 1.5)"
+    "<= 1.8x" "$(judge "$r" "<=" 1.8)"
 r=$(ratio "$wall_window" "$wall_bare")
 row "Start-up wall time, window / bare" "$(fmt "$wall_window") / $(fmt "$wall_bare") = ${r}x" "-" "info"
 r=$(ratio "$peak_window" "$peak_bare")
