@@ -165,6 +165,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Also where the focus goes when the control that held it hides.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Runs a handler; a zufra::Error that it does not catch ends it at that
