@@ -77,6 +77,7 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
     case ControlKind::LineEdit: {
         auto *edit = new QLineEdit(parent);
         edit->setText(caption);
+        keepToOneLine(edit);
         return edit;
     }
     case ControlKind::SpinEdit: {
