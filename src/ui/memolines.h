@@ -4,11 +4,20 @@
 #include "ui/memo.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The lines that one line handed to a knowledge list becomes once its file is
+// written and read back: split at CR LF, a lone CR and a lone LF, NUL bytes
+// dropped, and a character that the code page cannot hold as "?". A list
+// that applies it to every line it is given holds in memory what its file
+// will give, whether a memo shows it or not.
+std::vector<std::string> LinesAfterReload(std::string_view line);
 
 // A knowledge list shown in a memo: the memo's lines are the list, so what the
 // user types there and what the program adds are one. Lines are UTF-8 here and
-// the memo's own text there.
+// the memo's own text there. Every line given to the list goes in as
+// LinesAfterReload makes it.
 //
 // A list given its lines at construction keeps them here, as the core's list,
 // until the memo is first shown; from then on the memo's document holds them
@@ -39,7 +48,7 @@ public:
 
 private:
     QStringList pendingLines() const override;
-    QString takePendingText() override;
+    std::string_view pendingText() override;
     void dropPending() override;
 
     Memo &m_memo;
