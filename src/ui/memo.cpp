@@ -1,5 +1,6 @@
 #include "ui/memo.h"
 
+#include "store/cp1251.h"
 #include "ui/qtext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextObjectInterface>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -40,6 +42,24 @@ std::size_t shownBytes(std::string_view line)
             return i;
     }
     return line.size();
+}
+
+// The rest of a line in Windows-1251, a piece at a time, so that converting
+// it takes no more room than it ends up in.
+std::string toCp1251(std::string_view text)
+{
+    constexpr std::size_t kPiece = 65536;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; })));
+    while (!text.empty()) {
+        std::size_t end = std::min(kPiece, text.size());
+        while (end < text.size() && (text[end] & 0xC0) == 0x80)
+            ++end; // a piece ends where a character does
+        bytes += zufra::Utf8ToCp1251(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return bytes;
 }
 
 // The lines of a table that nothing changes.
@@ -119,21 +139,31 @@ const std::string *Memo::restOf(const QTextFormat &format) const
                : nullptr;
 }
 
-QTextCharFormat Memo::restFormat(std::string rest)
+QTextCharFormat Memo::restFormat(std::string_view rest)
 {
     QTextCharFormat format;
     format.setObjectType(kRestObject);
     format.setProperty(kRestIndex, static_cast<int>(m_rests.size()));
-    m_rests.push_back(std::move(rest));
+    m_rests.push_back(toCp1251(rest));
     return format;
 }
 
 std::string Memo::lineOf(const QTextBlock &block) const
 {
+    // Sized first: a rest may be tens of megabytes.
+    std::size_t size = 0;
+    forEachPiece(
+        block, [&](const QString &text) { size += 3 * static_cast<std::size_t>(text.size()); },
+        [&](std::string_view rest) { size += zufra::Utf8Size(rest); });
     std::string line;
+    line.reserve(size);
     forEachPiece(
         block, [&](const QString &text) { line += text.toStdString(); },
-        [&](std::string_view rest) { line += rest; });
+        [&](std::string_view rest) {
+            const std::size_t at = line.size();
+            line.resize(at + zufra::Utf8Size(rest));
+            zufra::WriteUtf8(line.data() + at, rest);
+        });
     return line;
 }
 
@@ -152,7 +182,7 @@ QStringList Memo::lines() const
         QString line;
         forEachPiece(
             block, [&](const QString &text) { line += text; },
-            [&](std::string_view rest) { line += fromUtf8(rest); });
+            [&](std::string_view rest) { line += fromUtf8(zufra::Cp1251ToUtf8(rest)); });
         result.append(line);
     }
     // The empty block after a final line break is no line of its own.
@@ -219,8 +249,7 @@ void Memo::setUtf8Text(std::string_view text)
     for (const auto &[line, rest] : cut) {
         QTextCursor cursor(document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                          restFormat(std::string(rest)));
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), restFormat(rest));
     }
     document()->clearUndoRedoStacks();
 }
@@ -232,7 +261,7 @@ void Memo::insertLine(QTextCursor &cursor, std::string_view line)
     cursor.insertText(fromUtf8(line.substr(0, keep)), QTextCharFormat());
     if (keep < line.size()) {
         cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                          restFormat(std::string(line.substr(keep))));
+                          restFormat(line.substr(keep)));
     }
 }
 

@@ -35,9 +35,10 @@ public:
 // A line longer than kShownLength characters is shown cut: its first
 // kShownLength characters, then a "…" that stands for the rest, since laying
 // out a line costs time that grows with the square of its length. The rest is
-// kept whole beside the document and reads back in its place; in editing the
-// "…" is one character, which moves with the text around it and, deleted,
-// takes the rest with it (undo brings both back).
+// kept whole beside the document, as the file holds it (Windows-1251, one
+// byte a character), and reads back in its place; in editing the "…" is one
+// character, which moves with the text around it and, deleted, takes the rest
+// with it (undo brings both back).
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 
@@ -63,7 +64,7 @@ public:
     // The whole line that a block shows, in UTF-8.
     std::string lineOf(const QTextBlock &block) const;
     // The pieces of a block's line in order: text as the document holds it,
-    // and the rests of cut lines, in UTF-8.
+    // and the rests of cut lines, in Windows-1251.
     template <typename Shown, typename Rest>
     void forEachPiece(const QTextBlock &block, Shown &&shown, Rest &&rest) const;
 
@@ -88,7 +89,8 @@ private:
     // The rest of a cut line that a fragment of this format stands for, or
     // nullptr.
     const std::string *restOf(const QTextFormat &format) const;
-    QTextCharFormat restFormat(std::string rest);
+    // A "…" for the rest of a line, given in UTF-8.
+    QTextCharFormat restFormat(std::string_view rest);
     // Inserts a line at the cursor, cut if it is too long.
     void insertLine(QTextCursor &cursor, std::string_view line);
     void dropPendingLines();
@@ -98,8 +100,9 @@ private:
     // lay out its one empty line in it, opening a face nobody sees yet.
     bool m_fontPending = false;
     std::unique_ptr<PendingLines> m_constantLines; // when m_pending is constant
-    // The rests of the cut lines, by the index that their "…" carries. One
-    // stays while the undo history may bring its "…" back.
+    // The rests of the cut lines in Windows-1251, by the index that their "…"
+    // carries. One stays while the undo history may bring its "…" back. A line
+    // that a list gives holds only characters of the code page.
     std::vector<std::string> m_rests;
     QObject *m_restMarks = nullptr; // draws the "…"
 };

@@ -170,7 +170,7 @@ std::string MemoLines::fileBytes() const
                     bytes.resize(static_cast<std::size_t>(writeCp1251(bytes.data() + at, text) -
                                                           bytes.data()));
                 },
-                [&](std::string_view rest) { bytes += zufra::Utf8ToCp1251(rest); });
+                [&](std::string_view rest) { bytes += rest; });
             bytes += "\r\n";
         }
         return bytes;

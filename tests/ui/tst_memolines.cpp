@@ -400,9 +400,8 @@ void TestMemoLines::longLineKeptWhole_data()
     const auto units = [](int n) { return std::string(std::size_t(n), 'x'); };
     QTest::newRow("as long as is shown") << units(Memo::kShownLength) << false;
     QTest::newRow("one character longer") << units(Memo::kShownLength + 1) << true;
-    // Cut after the first half of a surrogate pair, it would lose the
-    // character.
-    QTest::newRow("pair across the cut") << units(Memo::kShownLength - 1) + "\U0001F600yz" << true;
+    // Cut inside a character of two bytes, it would lose the character.
+    QTest::newRow("Cyrillic across the cut") << units(Memo::kShownLength - 1) + "жжж" << true;
     QTest::newRow("Cyrillic, 100,000 bytes") << longLine(100000) << true;
     QTest::newRow("one megabyte without a blank") << units(1 << 20) << true;
 }
@@ -419,7 +418,6 @@ void TestMemoLines::longLineKeptWhole()
     memo.show();
     QVERIFY(list.inMemo());
     QCOMPARE(memo.hasCutLines(), cut);
-    QCOMPARE(list.get(1).size(), line.size());
     QCOMPARE(list.get(1), line);
     QCOMPARE(list.lines(), lines);
     QCOMPARE(list.count(), 4);
