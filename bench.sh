@@ -196,7 +196,7 @@ row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "
 long_bytes=50000000
 long_kb=$((long_bytes / 1024))
 (cd "$scratch" && /usr/bin/time -v -o "$scratch/time.long" "$build/bench/zufra_bench_window" \
-    --benchmark_filter="^HintPanelLongLine/$long_bytes\$" >/dev/null 2>&1)
+    --benchmark_filter="^HintPanelLongLine/$long_bytes/" >/dev/null 2>&1)
 peak_long=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.long")
 for bytes in 1000000 50000000; do
     label=$([ "$bytes" = 1000000 ] && echo "1 MB" || echo "50 MB")

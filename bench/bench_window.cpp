@@ -23,8 +23,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +54,7 @@ public:
         return defaultText;
     }
     void showMessage(const QString &) override {}
+    bool question(const QString &) override { return false; }
 };
 
 // Counts the paints of one widget.
@@ -171,7 +174,7 @@ void setCounts(const Counts &counts)
     form.Editncol1->setText(counts.rows[0]);
     form.Editncol2->setText(counts.rows[1]);
     form.Editncol3->setText(counts.rows[2]);
-    form.StartGame();
+    form.ToolButton1->click(); // "игра", StartGame
     settle();
 }
 
@@ -180,7 +183,7 @@ void StartGame(benchmark::State &state, Counts counts)
     setCounts(counts);
     TForm1 &form = bench().form;
     for (auto _ : state) {
-        form.StartGame();
+        form.ToolButton1->click(); // "игра", StartGame
         settle();
     }
 }
@@ -216,21 +219,21 @@ void HintPanelOpen(benchmark::State &state)
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        form.SvButton4Click();
+        form.SvButton4->click();
         settle();
         lists.LosingTable.assign(b.tableList);
         settle();
         const int before = b.memoPaints.paints;
         state.ResumeTiming();
 
-        form.ToolButton6Click();
+        form.ToolButton6->click();
         settle();
 
         state.PauseTiming();
         paints += b.memoPaints.paints - before;
         state.ResumeTiming();
     }
-    form.SvButton4Click();
+    form.SvButton4->click();
     settle();
     if (paints < state.iterations())
         state.SkipWithError("Memo1 was not painted at every opening");
@@ -323,7 +326,7 @@ void HintPanelFirstShow(benchmark::State &state)
             state.SkipWithError("the files were not loaded");
         state.ResumeTiming();
 
-        window->form.ToolButton6Click();
+        window->form.ToolButton6->click();
         settle();
 
         state.PauseTiming();
@@ -409,7 +412,7 @@ void HintPanelLongLine(benchmark::State &state)
     LongLineFolder folder(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto window = std::make_unique<FreshWindow>();
-        window->form.ToolButton6Click();
+        window->form.ToolButton6->click();
         settle();
 
         state.PauseTiming();
@@ -429,7 +432,7 @@ void KeyInHintPanel(benchmark::State &state)
     LongLineFolder folder(static_cast<std::size_t>(state.range(0)));
     FreshWindow window;
     TForm1 &form = window.form;
-    form.ToolButton6Click();
+    form.ToolButton6->click();
     settle();
     Memo *memo = form.Memo1;
     memo->setFocus();

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -173,7 +174,7 @@ void TestMemo::pastedTextIsListLines()
     QFETCH(QString, pasted);
     QFETCH(QStringList, lines);
     Memo *target = m_form->Memo1;
-    m_form->ToolButton6Click();
+    m_form->ToolButton6->click(); // "подсказка": the panel shows its memos
     target->setLines({"8"});
     target->setFocus();
     target->moveCursor(QTextCursor::End);
