@@ -196,6 +196,28 @@ row "Close of 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$
 hint=$(ms HintPanelOpen/100000)
 row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
 
+# The hint panel over a table with one line of 1 MB or 50 MB: from the window's
+# start-up to the panel painted, a key typed at the start of that line, and
+# the peak memory of a run that shows the 50 MB line, beyond the window's own.
+long_bytes=50000000
+long_kb=$((long_bytes / 1024))
+(cd "$scratch" && /usr/bin/time -v -o "$scratch/time.long" "$build/bench/zufra_bench_window" \
+    --benchmark_filter="^HintPanelLongLine/$long_bytes/" >/dev/null 2>&1)
+peak_long=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.long")
+for bytes in 1000000 50000000; do
+    label=$([ "$bytes" = 1000000 ] && echo "1 MB" || echo "50 MB")
+    limit=$([ "$bytes" = 1000000 ] && echo 1000 || echo 2000)
+    shown=$(ms "HintPanelLongLine/$bytes")
+    row "Start-up to the hint panel painted, a $label line" "$(fmt "$shown")" "< $((limit / 1000)) s" \
+        "$(judge "$shown" "<" "$limit")"
+    key=$(ms "KeyInHintPanel/$bytes")
+    row "A key in the hint panel, on a $label line" "$(fmt "$key")" "< 100 ms" "$(judge "$key" "<" 100)"
+done
+limit=$((peak_window + 3 * long_kb))
+row "Peak memory showing a 50 MB line" \
+    "$(awk -v a="$peak_long" -v f="$long_kb" 'BEGIN { printf "%.1f MB, file %.1f MB", a / 1024, f / 1024 }')" \
+    "$(awk -v l="$limit" 'BEGIN { printf "<= %.0f MB", l / 1024 }')" "$(judge "$peak_long" "<=" "$limit")"
+
 # At 100,000 lines the show and the close are held to the start-up and close
 # budgets above; what their loading and saving take is shown for reference.
 load=$(ms LoadKnowledge/100000)
@@ -209,5 +231,7 @@ while read -r name value; do
 done <"$scratch/core.times"
 echo
 echo "Knowledge rows: 100,000 lines each in the table and the report (1,000 where named)."
+echo "Long-line rows: the built-in table with one more line of that many bytes; the peak memory's"
+echo "target is the window's start-up peak and three times the file."
 echo "Handler times include the repaint they cause. \"After the panel\": the lists read back from the"
 echo "memos that showed them; \"unchanged lines\": a close whose lists were never shown."

@@ -6,8 +6,10 @@
 // Rows: counts 4, 5, 6 ("4_5_6") and 2,147,483,647 in each row ("max_int");
 // the hint panel opened over a table of 100,000 lines; the knowledge files
 // with 100,000 lines each in the table and the report, loaded into and saved
-// from the window's own lists, next to a raw read and write of the same bytes.
+// from the window's own lists, next to a raw read and write of the same bytes;
+// a table with one line of 1 MB or 50 MB, shown and typed into.
 #include "knowledgefiles.h"
+#include "store/cp1251.h"
 #include "store/knowledge.h"
 #include "store/textlist.h"
 #include "ui/dialogs.h"
@@ -19,11 +21,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -346,6 +352,109 @@ void SaveKnowledgeNeverShown(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
+// A folder whose table holds, between the built-in rows and one more, a
+// line of the given length in Windows-1251: the report's words over and over,
+// as a file that a crash or a stray write has run together. The bench keeps
+// no copy of the line, so that the peak memory of a run is the window's.
+class LongLineFolder {
+public:
+    explicit LongLineFolder(std::size_t bytes) : m_bytes(bytes)
+    {
+        QDir::setCurrent(m_folder.path());
+        std::FILE *table = std::fopen(zufra::kLosingTableFile, "wb");
+        const std::string head = zufra::FormatTextList(zufra::BuiltinLosingTable());
+        std::fwrite(head.data(), 1, head.size(), table);
+        std::string chunk;
+        while (chunk.size() < 65536)
+            chunk += m_words;
+        for (std::size_t left = bytes; left > 0;) {
+            const std::size_t part = std::min(left, chunk.size() - chunk.size() % m_words.size());
+            std::fwrite(chunk.data(), 1, part, table);
+            left -= part;
+        }
+        const std::string tail =
+            "\r\n" + zufra::FormatTextList({zufra::LosingTableRow("9", "0", "6", "6")});
+        std::fwrite(tail.data(), 1, tail.size(), table);
+        std::fclose(table);
+        writeRaw(zufra::kGameReportFile, zufra::FormatTextList(zufra::BuiltinGameReport()), false);
+        writeRaw(zufra::kPositionRecordFile, zufra::FormatTextList(zufra::BuiltinPositionRecord()),
+                 false);
+    }
+    ~LongLineFolder() { QDir::setCurrent(QDir::tempPath()); }
+
+    static constexpr int kLongLine = 10; // its index in the table
+
+    // Whether a line read from the window is the long line, whole.
+    bool isTheLongLine(const std::string &line) const
+    {
+        const std::string words = zufra::Cp1251ToUtf8(m_words);
+        const std::size_t copies = m_bytes / m_words.size();
+        const std::string end = zufra::Cp1251ToUtf8(m_words.substr(0, m_bytes % m_words.size()));
+        if (line.size() != copies * words.size() + end.size())
+            return false;
+        for (std::size_t i = 0; i < copies; ++i) {
+            if (line.compare(i * words.size(), words.size(), words) != 0)
+                return false;
+        }
+        return line.compare(copies * words.size(), end.size(), end) == 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::size_t m_bytes;
+    const std::string m_words = zufra::Utf8ToCp1251("Позицию №8 выиграл Тоу ");
+};
+
+// A start-up with that table, up to the hint panel painted with it: the
+// window built, the files loaded, "подсказка" pressed.
+void HintPanelLongLine(benchmark::State &state)
+{
+    LongLineFolder folder(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto window = std::make_unique<FreshWindow>();
+        window->form.ToolButton6->click();
+        settle();
+
+        state.PauseTiming();
+        if (!folder.isTheLongLine(
+                window->form.knowledge().LosingTable.get(LongLineFolder::kLongLine)))
+            state.SkipWithError("the long line did not come whole into the window");
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// A key typed into the table, at the start of the long line, with the
+// repaint: a letter, then Backspace, one key an iteration.
+void KeyInHintPanel(benchmark::State &state)
+{
+    LongLineFolder folder(static_cast<std::size_t>(state.range(0)));
+    FreshWindow window;
+    TForm1 &form = window.form;
+    form.ToolButton6->click();
+    settle();
+    Memo *memo = form.Memo1;
+    memo->setFocus();
+    QTextCursor cursor(memo->document()->findBlockByNumber(LongLineFolder::kLongLine));
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+    settle();
+    bool letter = true;
+    for (auto _ : state) {
+        const Qt::Key key = letter ? Qt::Key_X : Qt::Key_Backspace;
+        const QString text = letter ? QStringLiteral("x") : QStringLiteral("\b");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(memo, &press);
+        QApplication::sendEvent(memo, &release);
+        settle();
+        letter = !letter;
+    }
+    if (!folder.isTheLongLine(form.knowledge().LosingTable.get(LongLineFolder::kLongLine)))
+        state.SkipWithError("the long line lost its rest");
+}
+
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
@@ -386,6 +495,16 @@ void registerBenchmarks()
                       ->Arg(1000)
                       ->Iterations(30)
                       ->Unit(benchmark::kMillisecond));
+    for (const int bytes : {1000000, 50000000}) {
+        all.push_back(RegisterBenchmark("HintPanelLongLine", HintPanelLongLine)
+                          ->Arg(bytes)
+                          ->Iterations(bytes > 1000000 ? 1 : 5)
+                          ->Unit(benchmark::kMillisecond));
+        all.push_back(RegisterBenchmark("KeyInHintPanel", KeyInHintPanel)
+                          ->Arg(bytes)
+                          ->Iterations(40)
+                          ->Unit(benchmark::kMillisecond));
+    }
     for (auto *b : all)
         b->UseRealTime();
     if (fixedIterations) {

@@ -431,6 +431,11 @@ std::vector<std::string> SplitLine(std::string_view text)
             break;
         }
     }
+    // What the code page cannot hold comes back from the file as "?".
+    for (std::string &line : lines) {
+        if (std::any_of(line.begin(), line.end(), [](char c) { return c & 0x80; }))
+            line = Cp1251ToUtf8(Utf8ToCp1251(line));
+    }
     return lines;
 }
 

@@ -35,7 +35,8 @@ void CheckLineIndex(int index, int count);
 
 // The lines that a text given to a list as one line becomes, so that a list
 // always holds what its file will read back as: the text cut at each CR LF,
-// lone CR, lone LF, U+2028 and U+2029, its NUL bytes dropped. A break at the
+// lone CR, lone LF, U+2028 and U+2029, its NUL bytes dropped, and what the
+// code page cannot hold turned into "?", as the file gives it. A break at the
 // end leaves an empty line after it, as the file's own CR LF would; an empty
 // text is one empty line.
 std::vector<std::string> SplitLine(std::string_view text);

@@ -9,8 +9,10 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <optional>
@@ -138,7 +140,61 @@ private:
     Qt::FocusPolicy m_policy;
 };
 
+// The focus reasons that tell how the user came to a control: true for a key.
+// The others (the window taking the focus back from a dialog, a popup or the
+// menu bar) tell nothing: the user is still where the last move brought them.
+constexpr std::pair<Qt::FocusReason, bool> kArrivals[] = {
+    {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
+    {Qt::MouseFocusReason, false}, {Qt::OtherFocusReason, false},
+};
+
+// Remembers whether the control that holds the window's focus was reached by
+// a key. A click into a control that takes the focus, or the program's
+// setting it, counts as no key.
+class FocusArrival : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusArrival(TForm1 &form) : QObject(&form), m_form(form)
+    {
+        // A control's focus-in reaches only the control itself.
+        qApp->installEventFilter(this);
+    }
+
+    bool byKey() const { return m_byKey; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == &m_form) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            for (const auto &[known, byKey] : kArrivals) {
+                if (known == reason)
+                    m_byKey = byKey;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 &m_form;
+    bool m_byKey = false;
+};
+
 } // namespace
+
+bool keepFocusOnWindow(TForm1 &form)
+{
+    QWidget *focus = form.focusWidget();
+    if (focus == nullptr || focus == &form || (focus->isVisible() && focus->isEnabled()))
+        return false;
+    const auto *arrival = form.findChild<FocusArrival *>(QString(), Qt::FindDirectChildrenOnly);
+    if (arrival != nullptr && arrival->byKey())
+        return false;
+    form.setFocus(Qt::OtherFocusReason);
+    return true;
+}
 
 void makeAccessible(TForm1 &form)
 {
@@ -151,6 +207,7 @@ void makeAccessible(TForm1 &form)
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
+    new FocusArrival(form);
     // The window itself holds the focus until a key moves it, so that at
     // start no control has it and Enter keeps to the OK buttons.
     form.setFocus();
@@ -161,3 +218,5 @@ void makeAccessible(Tobigr &help)
     installAccessibleFactory();
     nameControls(help, kHelpWindowNames);
 }
+
+#include "accessibility.moc"

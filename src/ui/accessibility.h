@@ -9,3 +9,10 @@ class Tobigr;
 // Nothing here changes what the window shows.
 void makeAccessible(TForm1 &form);
 void makeAccessible(Tobigr &help);
+
+// For a control that a handler has just hidden or disabled while it held the
+// focus: the focus goes on to the next Tab stop only if the user came to that
+// control by a key; otherwise the window itself takes it, so that no control
+// the user never chose, and that shows no mark, answers Enter. True when the
+// window took it.
+bool keepFocusOnWindow(TForm1 &form);

@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "ui/widgets.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,10 +36,14 @@ void QtDialogs::messageDlg(const QString &text, Kind kind)
 QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
                             const QString &defaultText)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : defaultText;
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    // A name is one line, also when it is pasted.
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        keepToOneLine(edit);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)

@@ -221,6 +221,11 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
+bool TForm1::focusNextPrevChild(bool next)
+{
+    return keepFocusOnWindow(*this) || QMainWindow::focusNextPrevChild(next);
+}
+
 bool TForm1::pressEnter()
 {
     QWidget *focus = QApplication::focusWidget();

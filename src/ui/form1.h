@@ -126,6 +126,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Also where the focus goes when the control that held it hides.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The design's table takes the handlers' addresses.

@@ -76,6 +76,7 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
     case ControlKind::LineEdit: {
         auto *edit = new QLineEdit(parent);
         edit->setText(caption);
+        keepToOneLine(edit);
         return edit;
     }
     case ControlKind::SpinEdit: {

@@ -2,10 +2,15 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class QTextCharFormat;
+class QTextFormat;
 
 // Lines that a memo shows but does not hold yet. The memo takes them into its
 // text document only when it is first shown, so that a memo nobody looks at
@@ -15,25 +20,52 @@ public:
     virtual ~PendingLines() = default;
     // The memo's lines meanwhile.
     virtual QStringList pendingLines() const = 0;
-    // The text for the document, each line followed by "\n". The source gives
-    // its own lines up: from now on the memo holds them.
-    virtual QString takePendingText() = 0;
-    // The memo was given other lines before it was shown: the source's lines
-    // are no longer the memo's.
+    // The text for the document: each line in UTF-8 followed by "\n".
+    virtual std::string pendingText() = 0;
+    // The memo holds the lines now, or was given other lines before it was
+    // shown: the source's lines are no longer the memo's.
     virtual void dropPending() = 0;
 };
 
 // A multi-line text box: editable, lines wrapped at its width, no scroll
 // bars. Its lines are those of the knowledge-list file format: a line break at
 // the very end starts no further line.
+//
+// A line longer than kShownLength characters is shown cut: its first
+// kShownLength characters, then a "…" that stands for the rest, since laying
+// out a line costs time that grows with the square of its length. The rest is
+// kept whole beside the document, as the file holds it (Windows-1251, one
+// byte a character), and reads back in its place; in editing the "…" is one
+// character, which moves with the text around it and, deleted, takes the rest
+// with it (undo brings both back).
 class Memo : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    static constexpr int kShownLength = 4096; // characters of the toolkit (UTF-16)
+
     explicit Memo(QWidget *parent = nullptr);
+    ~Memo() override;
 
     QStringList lines() const;
     void setLines(const QStringList &lines);
+    // The lines from UTF-8 text, each line followed by "\n".
+    void setUtf8Text(std::string_view text);
+
+    // The program's own changes of a line: they stay out of the undo history,
+    // which they empty, so that Undo never takes back what the program wrote,
+    // nor typing whose places those changes have moved.
+    void addLines(const std::vector<std::string> &lines);
+    void replaceLine(int index, const std::vector<std::string> &lines);
+
+    // Whether some line is shown cut; when none is, a block's text is its line.
+    bool hasCutLines() const { return !m_rests.empty(); }
+    // The whole line that a block shows, in UTF-8.
+    std::string lineOf(const QTextBlock &block) const;
+    // The pieces of a block's line in order: text as the document holds it,
+    // and the rests of cut lines, in Windows-1251.
+    template <typename Shown, typename Rest>
+    void forEachPiece(const QTextBlock &block, Shown &&shown, Rest &&rest) const;
 
     // Lines to take in at the first showing, from a source that outlives the
     // memo or clears itself (nullptr) before it goes; or constant lines.
@@ -53,9 +85,46 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The rest of a cut line that a fragment of this format stands for, or
+    // nullptr.
+    const std::string *restOf(const QTextFormat &format) const;
+    // A "…" for the rest of a line, given in UTF-8.
+    QTextCharFormat restFormat(std::string_view rest);
+    // Inserts a line at the cursor, cut if it is too long.
+    void insertLine(QTextCursor &cursor, std::string_view line);
+    void dropPendingLines();
+
     PendingLines *m_pending = nullptr;
     // A font change while the lines were pending: the empty document would
     // lay out its one empty line in it, opening a face nobody sees yet.
     bool m_fontPending = false;
     std::unique_ptr<PendingLines> m_constantLines; // when m_pending is constant
+    // The rests of the cut lines in Windows-1251, by the index that their "…"
+    // carries. One stays while the undo history may bring its "…" back. A line
+    // that a list gives holds only characters of the code page.
+    std::vector<std::string> m_rests;
+    QObject *m_restMarks = nullptr; // draws the "…"
 };
+
+template <typename Shown, typename Rest>
+void Memo::forEachPiece(const QTextBlock &block, Shown &&shown, Rest &&rest) const
+{
+    if (!hasCutLines()) {
+        shown(block.text());
+        return;
+    }
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString text = fragment.text();
+        if (const std::string *hidden = restOf(fragment.charFormat())) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i] == QChar::ObjectReplacementCharacter)
+                    rest(std::string_view(*hidden));
+                else
+                    shown(text.mid(i, 1));
+            }
+        } else {
+            shown(text);
+        }
+    }
+}

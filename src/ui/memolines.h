@@ -4,11 +4,14 @@
 #include "ui/memo.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A knowledge list shown in a memo: the memo's lines are the list, so what the
 // user types there and what the program adds are one. Lines are UTF-8 here and
-// the memo's own text there.
+// the memo's own text there. Every line given to the list goes in as
+// zufra::SplitLine makes it, as the core's list does, so both save the same
+// bytes.
 //
 // A list given its lines at construction keeps them here, as the core's list,
 // until the memo is first shown; from then on the memo's document holds them
@@ -39,7 +42,7 @@ public:
 
 private:
     QStringList pendingLines() const override;
-    QString takePendingText() override;
+    std::string pendingText() override;
     void dropPending() override;
 
     Memo &m_memo;

@@ -2,6 +2,7 @@
 
 #include "core/conversions.h"
 #include "core/error.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -65,9 +66,12 @@ void SpinEdit::stepBy(int steps)
     selectAll();
 }
 
-QValidator::State SpinEdit::validate(QString &, int &) const
+QValidator::State SpinEdit::validate(QString &input, int &pos) const
 {
-    // Typed characters are sorted out in keyPressEvent; pasted text stays.
+    // Typed characters are sorted out in keyPressEvent; pasted text stays,
+    // held to one line.
+    input = keepOneLine(m_before, input, pos);
+    m_before = input;
     return QValidator::Acceptable;
 }
 

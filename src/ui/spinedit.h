@@ -10,7 +10,8 @@
 // handlers read it with zufra::StrToInt, which may refuse it.
 //
 // Typing takes digits, "+", "-" and the locale's decimal separator and
-// refuses any other character with a beep; pasted text goes in as it is. The
+// refuses any other character with a beep; pasted text goes in as it is, up to
+// its first line break (see keepOneLine). The
 // arrows and the Up and Down keys step by one within the range, counting a
 // text that is no whole number as the least value; no modifier makes a larger
 // step, and the mouse wheel does not step. Leaving the control brings a whole
@@ -51,6 +52,7 @@ private:
     void bringIntoRange();
     void focusMoved(QWidget *now);
 
+    mutable QString m_before; // the text as validate last let it through
     int m_min = 1;
     int m_max = 1000;
     bool m_inMenuBar = false; // the focus went to the menu bar from here

@@ -6,12 +6,14 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -102,6 +104,69 @@ void setControlColors(QWidget *widget, const QColor &background, const QColor &t
             palette.setColor(group, role, text);
     }
     widget->setPalette(palette);
+}
+
+// One line
+
+namespace {
+
+bool endsLine(QChar ch)
+{
+    return ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator ||
+           ch == QChar::ParagraphSeparator || ch == QChar::Null;
+}
+
+qsizetype lineLength(QStringView text)
+{
+    return std::find_if(text.begin(), text.end(), endsLine) - text.begin();
+}
+
+} // namespace
+
+QString keepOneLine(const QString &before, const QString &after, int &cursor)
+{
+    if (lineLength(after) == after.size())
+        return after;
+    // A change leaves the cursor after what it put in, and the text after the
+    // cursor as it stood; what is common to the start of both stood before.
+    qsizetype start = 0;
+    qsizetype end = after.size();
+    const qsizetype tail = after.size() - cursor;
+    if (cursor >= 0 && tail >= 0 && tail <= before.size() &&
+        QStringView(before).right(tail) == QStringView(after).right(tail)) {
+        end = cursor;
+        const qsizetype head = std::min(before.size() - tail, end);
+        while (start < head && before[start] == after[start])
+            ++start;
+    }
+    const QStringView added = QStringView(after).mid(start, end - start);
+    QString kept = after.left(start);
+    kept.append(added.left(lineLength(added))).append(QStringView(after).mid(end));
+    cursor = int(start + lineLength(added));
+    // A break that stood before (only the program can have put it there) ends
+    // the line too.
+    kept.truncate(lineLength(kept));
+    cursor = std::min(cursor, int(kept.size()));
+    return kept;
+}
+
+QValidator::State OneLineValidator::validate(QString &input, int &pos) const
+{
+    input = keepOneLine(m_before, input, pos);
+    m_before = input;
+    return Acceptable;
+}
+
+void keepToOneLine(QLineEdit *edit)
+{
+    auto *validator = new OneLineValidator(edit);
+    edit->setValidator(validator);
+    // The text it starts with is the first "before".
+    int pos = int(edit->text().size());
+    QString text = edit->text();
+    validator->validate(text, pos);
+    if (text != edit->text())
+        edit->setText(text);
 }
 
 // Panel

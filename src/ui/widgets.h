@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QValidator>
+
+class QLineEdit;
 
 // The named colours of the window. The system colours follow the
 // application's palette, read at the moment they are asked for.
@@ -48,6 +51,27 @@ void installFontSubstitutes();
 // colour (active and inactive only, so that a disabled control still greys
 // its text).
 void setControlColors(QWidget *widget, const QColor &background, const QColor &text);
+
+// What a one-line box keeps of a change from before to after, the cursor at
+// cursor after it: of the text that the change brought in, the part before its
+// first line break (CR, LF, U+2028, U+2029) or NUL; what stood around it stays.
+// Pasted "Вася⏎" gives "Вася". The cursor ends after what was kept.
+QString keepOneLine(const QString &before, const QString &after, int &cursor);
+
+// Holds a line edit to one line, whatever brings the text in: typing, a paste,
+// a drop, an input method, the program. It keeps the edit's text as it last
+// let it through, to tell what a change brought in.
+class OneLineValidator : public QValidator {
+public:
+    explicit OneLineValidator(QObject *parent = nullptr) : QValidator(parent) {}
+    State validate(QString &input, int &pos) const override;
+
+private:
+    mutable QString m_before;
+};
+
+// Gives a line edit a OneLineValidator.
+void keepToOneLine(QLineEdit *edit);
 
 // A plain panel: a raised one-pixel bevel on its own colour.
 class Panel : public QFrame {

@@ -53,6 +53,8 @@ private slots:
     void controls();
     void tabOrderOfEverythingOpen();
     void hiddenFocusMovesOn();
+    void enterAfterAClick_data();
+    void enterAfterAClick();
     void focusMarkOnlyAfterAKey();
     void enterOnButtons_data();
     void enterOnButtons();
@@ -342,6 +344,80 @@ void TestAccessibility::hiddenFocusMovesOn()
     key(Qt::Key_Space);
     QVERIFY(!f.Button3->isVisible());
     QCOMPARE(focus(), f.P1);
+}
+
+void TestAccessibility::enterAfterAClick_data()
+{
+    // Steps: "click <control>" as the mouse does, "type <edit> <text>".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");  // after Enter
+    QTest::addColumn<QStringList>("hidden"); // after Enter
+    QTest::addColumn<int>("chosenRow");      // 0: not checked
+    QTest::addColumn<QString>("rows");       // empty: not checked
+
+    // The move button hides after player 1's move; Enter is the take box's
+    // "Брать" for the row player 2 chose, not a click on "1 ряд".
+    QTest::newRow("two players, row chosen after the move button")
+        << QStringList{"click ToolButton3",
+                       "click RadioButton1",
+                       "click RadioButton3",
+                       "click BitBtn1",
+                       "click Button2",
+                       "click ToolButton1",
+                       "click P1",
+                       "type SpinEdit2 1",
+                       "click BitBtn2",
+                       "click Button3",
+                       "click P2"}
+        << QStringList{"GroupBox4", "Button3"} << QStringList{} << 2 << "3 5 6";
+    // "ОК" hides its panel; Enter then is the open take box's, and the game
+    // goes on: no new game from the toolbar's "игра".
+    QTest::newRow("counts accepted during a game")
+        << QStringList{"click ToolButton1", "click P3",         "click ToolButton4",
+                       "type Editncol1 3",  "type Editncol2 4", "type Editncol3 5",
+                       "click Button1"}
+        << QStringList{"GroupBox4", "Button3"} << QStringList{"Panel2", "P1"} << 3 << "4 5 6";
+    // Nothing is there for Enter to press: no game starts.
+    QTest::newRow("mode panel closed")
+        << QStringList{"click ToolButton3", "click RadioButton2", "click RadioButton4",
+                       "click Button2"}
+        << QStringList{} << QStringList{"Panel1", "P1", "Button3"} << 0 << "";
+    // The game's start disables the clicked "OK": Enter does not close the
+    // panel through "Закрыть".
+    QTest::newRow("focused OK disabled by the game start")
+        << QStringList{"click ToolButton3", "click RadioButton2", "click RadioButton3",
+                       "click BitBtn1", "click ToolButton1"}
+        << QStringList{"Panel1", "P1"} << QStringList{"GroupBox4"} << 0 << "4 5 6";
+}
+
+void TestAccessibility::enterAfterAClick()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    QFETCH(int, chosenRow);
+    QFETCH(QString, rows);
+
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        if (words[0] == u"click")
+            m_play->click(words[1].toLatin1());
+        else
+            PlayFixture::type(m_play->child<QWidget>(words[1].toLatin1()), words[2]);
+    }
+    key(Qt::Key_Return);
+    const zufra::TGameState &state = m_play->state();
+    for (const QString &name : shown)
+        QVERIFY2(m_play->child<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
+    for (const QString &name : hidden)
+        QVERIFY2(!m_play->child<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
+    if (chosenRow != 0)
+        QCOMPARE(state.ChosenRow, chosenRow);
+    if (!rows.isEmpty())
+        QCOMPARE(
+            QStringLiteral("%1 %2 %3").arg(state.Rows[1]).arg(state.Rows[2]).arg(state.Rows[3]),
+            rows);
+    QCOMPARE(m_play->dialogs.takeShown(), QStringList());
 }
 
 void TestAccessibility::focusMarkOnlyAfterAKey()

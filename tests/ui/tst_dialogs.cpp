@@ -5,6 +5,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QInputDialog>
@@ -32,10 +33,11 @@ struct Seen {
 enum class Answer { Ok, Cancel, Escape };
 
 // Answers every modal dialog that opens while it lives, one after the other,
-// with the same answer; an input box gets typed before OK.
+// with the same answer; an input box gets typed (or pasted) before OK.
 class Answerer {
 public:
-    Answerer(Answer answer, QString typed = {}) : m_answer(answer), m_typed(std::move(typed))
+    Answerer(Answer answer, QString typed = {}, bool paste = false)
+        : m_answer(answer), m_typed(std::move(typed)), m_paste(paste)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(10);
@@ -74,7 +76,12 @@ private:
         if (edit != nullptr && m_answer == Answer::Ok) {
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, m_typed);
+            if (m_paste) {
+                QApplication::clipboard()->setText(m_typed);
+                QTest::keySequence(edit, QKeySequence::Paste);
+            } else {
+                QTest::keyClicks(edit, m_typed);
+            }
         }
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         QAbstractButton *target = nullptr;
@@ -90,6 +97,7 @@ private:
 
     Answer m_answer;
     QString m_typed;
+    bool m_paste;
     QTimer m_timer;
 };
 
@@ -104,6 +112,7 @@ private slots:
     void inputBox_data();
     void inputBox();
     void registrationCancelled();
+    void registrationPasted();
     void question_data();
     void question();
 };
@@ -175,27 +184,29 @@ void TestDialogs::inputBox_data()
 {
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("OK gives the text") << Answer::Ok << "Petya   "
-                                       << "Petya   ";
-    QTest::newRow("OK on an emptied box gives the empty text") << Answer::Ok << ""
-                                                               << "";
-    QTest::newRow("Cancel gives the default") << Answer::Cancel << "Petya"
-                                              << "Гюф   ";
-    QTest::newRow("Escape gives the default") << Answer::Escape << "Petya"
-                                              << "Гюф   ";
+    QTest::newRow("OK gives the text") << Answer::Ok << "Petya   " << false << "Petya   ";
+    // The box is one line: a paste keeps what comes before its first break.
+    QTest::newRow("pasted name and a break") << Answer::Ok << "Вася\n" << true << "Вася";
+    QTest::newRow("pasted two lines") << Answer::Ok << "Вася\r\nПетя" << true << "Вася";
+    QTest::newRow("pasted NUL") << Answer::Ok << QString("Ва") + QChar(0) + "ся" << true << "Ва";
+    QTest::newRow("OK on an emptied box gives the empty text") << Answer::Ok << "" << false << "";
+    QTest::newRow("Cancel gives the default") << Answer::Cancel << "Petya" << false << "Гюф   ";
+    QTest::newRow("Escape gives the default") << Answer::Escape << "Petya" << false << "Гюф   ";
 }
 
 void TestDialogs::inputBox()
 {
     QFETCH(Answer, answer);
     QFETCH(QString, typed);
+    QFETCH(bool, paste);
     QFETCH(QString, result);
 
     QWidget owner;
     QtDialogs dialogs(&owner);
-    Answerer answerer(answer, typed);
+    Answerer answerer(answer, typed, paste);
     const QString given = dialogs.inputBox(QStringLiteral("регистрация"),
                                            QStringLiteral("Введите имя"), QStringLiteral("Гюф   "));
     QCOMPARE(given, result);
@@ -225,6 +236,26 @@ void TestDialogs::registrationCancelled()
         QCOMPARE(answerer.seen.first().value, QStringLiteral("Гюф"));
         QCOMPARE(QString::fromStdString(windows.Form1.State.HumanName), QStringLiteral("Гюф"));
         QCOMPARE(windows.Form1.Label5->caption(), QStringLiteral("Гюф"));
+    }
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+// A name pasted with a line break into "регистрация" is the name before it.
+void TestDialogs::registrationPasted()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    {
+        ProgramWindows windows;
+        windows.Form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.Form1));
+        Answerer answerer(Answer::Ok, QStringLiteral("Вася\r\n"), true);
+        QTest::mouseClick(windows.Form1.ToolButton5, Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(QString::fromStdString(windows.Form1.State.HumanName), QStringLiteral("Вася"));
+        QCOMPARE(windows.Form1.Label5->caption(), QStringLiteral("Вася"));
     }
     QVERIFY(QDir::setCurrent(previous));
 }

@@ -5,6 +5,9 @@
 
 #include "core/conversions.h"
 
+#include "store/knowledge.h"
+
+#include <QFile>
 #include <QMenuBar>
 #include <QtTest>
 
@@ -72,6 +75,8 @@ private slots:
     void computerWins();
     void twoPlayersToAWin();
     void computerBeginsAndLoses();
+    void learnedRowOutOfUndo();
+    void sameGamesSameFiles();
     void otherModeTurnDoesNothing();
     void rowMessages();
     void zeroThroughEnter();
@@ -750,6 +755,66 @@ void TestGame::takeAboveTheBoxRange()
         QCOMPARE(f.state().Rows, RowCounts(0, 0, 1000));
     }
     QCOMPARE(f.dialogs.shown, QStringList());
+}
+
+namespace {
+
+// A game that the computer begins on 0, 6, 6 and loses, so that a row and a
+// report line are learned; with the hint panel open or not.
+void learnOnePosition(PlayFixture &f, bool panelOpen)
+{
+    f.click("ToolButton4");
+    f.typeCounts("0", "6", "6");
+    f.click("Button1");
+    choose(f, true, false);
+    if (panelOpen)
+        f.click("ToolButton6");
+    f.click("ToolButton1");
+    f.click("Button3");
+    playToTheEnd(f, false);
+}
+
+QByteArray fileBytes(const char *name)
+{
+    QFile file(QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Ctrl+Z in the table takes back what the user typed, never the row that
+// the program learned.
+void TestGame::learnedRowOutOfUndo()
+{
+    PlayFixture f;
+    learnOnePosition(f, true);
+    const QString row = tableRow("9", "0", "6", "6");
+    QCOMPARE(f.losingTable().last(), row);
+    QTest::mouseClick(f.form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), f.form->Memo1);
+    QTest::keyClick(f.form->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.losingTable().last(), row);
+    QCOMPARE(f.gameReport().last(), u("Позицию №9 выиграл Гюф   "));
+    QVERIFY(f.form->close());
+    QVERIFY(fileBytes(zufra::kLosingTableFile).endsWith(row.toLatin1() + "\r\n"));
+}
+
+// The same games give the same files whether the hint panel was shown or not,
+// also when a name holds a line break (the name box holds none, the game
+// record may).
+void TestGame::sameGamesSameFiles()
+{
+    QList<QByteArray> files[2];
+    for (const bool panelOpen : {false, true}) {
+        PlayFixture f;
+        f.state().HumanName = "Вася\n";
+        learnOnePosition(f, panelOpen);
+        QVERIFY(f.form->close());
+        for (const char *name : zufra::kKnowledgeFiles)
+            files[panelOpen] << fileBytes(name);
+    }
+    QCOMPARE(files[0], files[1]);
+    QVERIFY(files[0][1].endsWith("\xc2\xe0\xf1\xff\r\n\r\n")); // "Вася", then an empty line
 }
 
 QTEST_MAIN(TestGame)

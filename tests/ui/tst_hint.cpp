@@ -36,6 +36,7 @@ private slots:
     void noLeavesListsAndFilesAlone();
     void typingReachesTheFilesAtClose();
     void learnedRowShowsAtOnce();
+    void longLinesShownAndSavedWhole();
 
 private:
     void press(const QString &control);
@@ -296,6 +297,45 @@ void TestHint::learnedRowShowsAtOnce()
     m_form->knowledge().LosingTable.add(row);
     QCOMPARE(m_form->Memo1->lines().constLast(), QString::fromStdString(row));
     QCOMPARE(m_form->Memo1->lines().size(), int(losingTable().size()));
+}
+
+// Files whose lines are far too long to lay out: the panel shows them, and
+// the close writes every byte back as it was read.
+void TestHint::longLinesShownAndSavedWhole()
+{
+    m_form.reset();
+    // A megabyte of the report line in Windows-1251, one without a blank, and
+    // a short line after each.
+    QByteArray report;
+    while (report.size() < (1 << 20))
+        report += "\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9" + QByteArray::number(report.size()) + " ";
+    const QByteArray files[] = {
+        "   1                0            1           1\r\n" + QByteArray(1 << 20, 'x') +
+            "\r\n   2                0            2           2\r\n",
+        report + "\r\nlast\r\n",
+        "8\r\n2\r\n4\r\n6\r\n",
+    };
+    for (int i = 0; i < 3; ++i) {
+        QFile file(QString::fromLatin1(zufra::kKnowledgeFiles[std::size_t(i)]));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(files[i]), qint64(files[i].size()));
+    }
+    m_form = std::make_unique<TForm1>(*m_dialogs);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    press(QStringLiteral("ToolButton6"));
+    QCOMPARE(state(), QStringLiteral("Open"));
+    (void)m_form->grab(); // painted
+    QCOMPARE(losingTable().at(1), std::string(1 << 20, 'x'));
+    QCOMPARE(m_form->Memo1->document()->blockCount() >= 3, true);
+    for (const Memo *memo : {m_form->Memo1, m_form->Memo2}) {
+        QVERIFY(memo->hasCutLines());
+        QVERIFY(memo->document()->characterCount() < 3 * Memo::kShownLength);
+    }
+    QVERIFY(m_form->close());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(fileBytes(zufra::kKnowledgeFiles[std::size_t(i)]), files[i]);
 }
 
 QTEST_MAIN(TestHint)

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ private slots:
     void pasteOfNothing_data();
     void pasteOfNothing();
     void pasteOfTextStillWorks();
+    void pastedTextIsListLines_data();
+    void pastedTextIsListLines();
 
 private:
     Memo *memo(const QString &window, const QString &name) const;
@@ -150,6 +153,34 @@ void TestMemo::pasteOfTextStillWorks()
     QApplication::clipboard()->setText(QStringLiteral("4"));
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(target->lines(), (QStringList{"8", "2", "4"}));
+}
+
+// What is pasted into a memo becomes lines of its list: a line separator
+// breaks the line, as a line feed does, and a NUL is no character of a line.
+void TestMemo::pastedTextIsListLines_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("lines") << "a\r\nb\rc\nd" << QStringList{"8", "a", "b", "c", "d"};
+    QTest::newRow("line separator")
+        << "a" + QString(QChar::LineSeparator) + "b" << QStringList{"8", "a", "b"};
+    QTest::newRow("NUL") << QString("Ва") + QChar(0) + "ся" << QStringList{"8", "Вася"};
+    QTest::newRow("a copied \"…\" without its rest")
+        << "a" + QString(QChar::ObjectReplacementCharacter) << QStringList{"8", "a"};
+}
+
+void TestMemo::pastedTextIsListLines()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QStringList, lines);
+    Memo *target = m_form->Memo1;
+    m_form->ToolButton6->click(); // "подсказка": the panel shows its memos
+    target->setLines({"8"});
+    target->setFocus();
+    target->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(target->lines(), lines);
 }
 
 QTEST_MAIN(TestMemo)

@@ -4,6 +4,7 @@
 #include "ui/memo.h"
 #include "ui/memolines.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <QTest>
@@ -34,7 +35,35 @@ private slots:
     void fontGivenWhileHeldHere();
     void fileBytesReadOnceFromTheMemo_data();
     void fileBytesReadOnceFromTheMemo();
+    void givenLineIsWhatItsFileGives_data();
+    void givenLineIsWhatItsFileGives();
+    void longLineKeptWhole_data();
+    void longLineKeptWhole();
+    void editingACutLine();
+    void programLinesOutOfUndo_data();
+    void programLinesOutOfUndo();
 };
+
+namespace {
+
+// What a list's file gives when read back.
+Lines readBack(const zufra::TextLines &list)
+{
+    return zufra::ParseTextList(list.fileBytes());
+}
+
+// A line of about bytes bytes of UTF-8: Cyrillic, digits and blanks.
+std::string longLine(std::size_t bytes)
+{
+    const std::string piece = "Позицию №123 выиграл Гюф ";
+    std::string line;
+    line.reserve(bytes + piece.size());
+    while (line.size() < bytes)
+        line += piece;
+    return line;
+}
+
+} // namespace
 
 void TestMemoLines::roundTrip_data()
 {
@@ -298,6 +327,196 @@ void TestMemoLines::fileBytesReadOnceFromTheMemo()
     MemoLines list(memo);
     QCOMPARE(QByteArray::fromStdString(list.fileBytes()),
              QByteArray::fromStdString(zufra::FormatTextList(list.lines())));
+}
+
+// A line handed to a list that holds a line break or a NUL becomes the lines
+// that its file gives back, in a memo that shows it and in one that does not
+// yet: the same lines, the same bytes.
+void TestMemoLines::givenLineIsWhatItsFileGives_data()
+{
+    QTest::addColumn<QString>("how"); // add, put or assign
+    QTest::addColumn<std::string>("line");
+    QTest::addColumn<Lines>("lines"); // what it becomes
+
+    const QList<std::pair<const char *, std::pair<std::string, Lines>>> lines{
+        {"lone LF", {"выиграл Вася\n", {"выиграл Вася", ""}}},
+        {"CR LF inside", {"a\r\nb", {"a", "b"}}},
+        {"lone CR", {"a\rb", {"a", "b"}}},
+        {"NUL", {std::string("Ва\0ся", 9), {"Вася"}}},
+        {"paragraph separator", {"a\u2029b", {"a", "b"}}},
+        {"outside the code page", {"\u4e2d", {"?"}}},
+        {"plain", {"   9   0   6   6", {"   9   0   6   6"}}},
+    };
+    for (const char *how : {"add", "put", "assign"}) {
+        for (const auto &[name, given] : lines)
+            QTest::addRow("%s, %s", how, name)
+                << QString::fromLatin1(how) << given.first << given.second;
+    }
+}
+
+void TestMemoLines::givenLineIsWhatItsFileGives()
+{
+    QFETCH(QString, how);
+    QFETCH(std::string, line);
+    QFETCH(Lines, lines);
+
+    const Lines before{"8", "2"};
+    Memo heldMemo;
+    MemoLines held(heldMemo, zufra::StringList(before));
+    Memo shownMemo;
+    MemoLines shown(shownMemo, zufra::StringList(before));
+    shownMemo.show();
+    QVERIFY(shown.inMemo());
+    Lines expected = before;
+    for (MemoLines *list : {&held, &shown}) {
+        if (how == u"add") {
+            list->add(line);
+            expected = before;
+            expected.insert(expected.end(), lines.begin(), lines.end());
+        } else if (how == u"put") {
+            list->put(0, line);
+            expected = lines;
+            expected.push_back("2");
+        } else {
+            list->assign({line, "2"});
+            expected = lines;
+            expected.push_back("2");
+        }
+    }
+    QVERIFY(!held.inMemo());
+    QCOMPARE(held.lines(), expected);
+    QCOMPARE(shown.lines(), expected);
+    QCOMPARE(held.fileBytes(), shown.fileBytes());
+    QCOMPARE(readBack(held), expected);
+}
+
+// A line too long to lay out whole shows cut, and reads back and is written
+// whole.
+void TestMemoLines::longLineKeptWhole_data()
+{
+    QTest::addColumn<std::string>("line");
+    QTest::addColumn<bool>("cut");
+
+    const auto units = [](int n) { return std::string(std::size_t(n), 'x'); };
+    QTest::newRow("as long as is shown") << units(Memo::kShownLength) << false;
+    QTest::newRow("one character longer") << units(Memo::kShownLength + 1) << true;
+    // Cut inside a character of two bytes, it would lose the character.
+    QTest::newRow("Cyrillic across the cut") << units(Memo::kShownLength - 1) + "жжж" << true;
+    QTest::newRow("Cyrillic, 100,000 bytes") << longLine(100000) << true;
+    QTest::newRow("one megabyte without a blank") << units(1 << 20) << true;
+}
+
+void TestMemoLines::longLineKeptWhole()
+{
+    QFETCH(std::string, line);
+    QFETCH(bool, cut);
+
+    const Lines lines{"first", line, "", "last"};
+    Memo memo;
+    memo.resize(233, 185);
+    MemoLines list(memo, zufra::StringList(lines));
+    memo.show();
+    QVERIFY(list.inMemo());
+    QCOMPARE(memo.hasCutLines(), cut);
+    QCOMPARE(list.get(1), line);
+    QCOMPARE(list.lines(), lines);
+    QCOMPARE(list.count(), 4);
+    QCOMPARE(list.fileBytes(), zufra::FormatTextList(lines));
+    QCOMPARE(memo.lines().at(1).toStdString(), line);
+    const QString shown = memo.document()->findBlockByNumber(1).text();
+    QCOMPARE(shown.size() <= Memo::kShownLength + 1, true);
+    QCOMPARE(shown.endsWith(QChar::ObjectReplacementCharacter), cut);
+
+    // Loaded again, as the file gives it; and a line the program adds is cut
+    // as well.
+    const Lines reloaded = zufra::ParseTextList(zufra::FormatTextList(lines));
+    list.assignFrom(zufra::ReadTextList(zufra::FormatTextList(lines)));
+    QCOMPARE(list.lines(), reloaded);
+    list.add(line);
+    QCOMPARE(list.get(4), reloaded[1]);
+    QCOMPARE(memo.document()->findBlockByNumber(4).text(),
+             memo.document()->findBlockByNumber(1).text());
+}
+
+// In editing, the "…" of a cut line is one character that stands for the
+// rest: typing before or after it keeps the rest in its place, a break
+// before it takes the rest to the new line, deleting it takes the rest away,
+// and undo brings it back.
+void TestMemoLines::editingACutLine()
+{
+    const std::string line = std::string(Memo::kShownLength, 'a') + "REST";
+    Memo memo;
+    memo.resize(233, 185);
+    MemoLines list(memo, zufra::StringList(Lines{line, "next"}));
+    memo.show();
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&memo, "x");
+    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    memo.moveCursor(QTextCursor::EndOfBlock);
+    QTest::keyClicks(&memo, "y");
+    QCOMPARE(list.lines(), (Lines{"x" + line + "y", "next"}));
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QTest::keyClick(&memo, Qt::Key_Backspace); // the "…"
+    QCOMPARE(list.lines(), (Lines{"x" + std::string(Memo::kShownLength, 'a'), "next"}));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+
+    // A break 3 characters in: the rest goes with the second part.
+    memo.moveCursor(QTextCursor::Start);
+    for (int i = 0; i < 3; ++i)
+        memo.moveCursor(QTextCursor::Right);
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QCOMPARE(list.lines(), (Lines{"xaa", line.substr(2), "next"}));
+    // Joined again, it is the line it was.
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(list.fileBytes(), zufra::FormatTextList({"x" + line, "next"}));
+}
+
+// Undo takes back only the user's typing: a line that the program adds or
+// puts, or lists it loads, are out of its reach. A change by the program
+// also ends the reach of the typing before it, as in a one-step edit box.
+void TestMemoLines::programLinesOutOfUndo_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Lines>("after"); // the lines after Ctrl+Z
+    QTest::newRow("add") << "add" << Lines{"typed8", "2", "learned"};
+    QTest::newRow("put") << "put" << Lines{"typed8", "9"};
+    QTest::newRow("assign") << "assign" << Lines{"a", "b"};
+    QTest::newRow("load") << "load" << Lines{"a", "b"};
+}
+
+void TestMemoLines::programLinesOutOfUndo()
+{
+    QFETCH(QString, how);
+    QFETCH(Lines, after);
+
+    Memo memo;
+    memo.resize(233, 185);
+    MemoLines list(memo, zufra::StringList(Lines{"8", "2"}));
+    memo.show();
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&memo, "typed");
+    if (how == u"add")
+        list.add("learned");
+    else if (how == u"put")
+        list.put(1, "9");
+    else if (how == u"assign")
+        list.assign({"a", "b"});
+    else
+        list.assignFrom(zufra::ReadTextList("a\r\nb\r\n"));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(list.lines(), after);
+
+    // What the user types afterwards can be undone as before.
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "new");
+    QCOMPARE(list.lines().back(), std::string("new"));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(list.lines(), after);
 }
 
 QTEST_MAIN(TestMemoLines)

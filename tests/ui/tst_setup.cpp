@@ -3,6 +3,8 @@
 
 #include "playfixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 using namespace zufra;
@@ -37,6 +39,7 @@ private slots:
     void chipCountCheck_data();
     void chipCountCheck();
     void acceptedCountsStartNothing();
+    void pastedCountsAreOneLine();
     void modeChoice();
     void firstMover_data();
     void firstMover();
@@ -153,6 +156,25 @@ void TestSetup::acceptedCountsStartNothing()
     QCOMPARE(f.state().Rows[3], 6);
     QCOMPARE(f.form->Editncol3->text(), u("3"));
     QCOMPARE(f.state().Turn, turnHuman);
+}
+
+// A count pasted with a line break is what stands before it, in the edit and
+// in the texts that a learned row is made of.
+void TestSetup::pastedCountsAreOneLine()
+{
+    PlayFixture f;
+    f.click("ToolButton4");
+    QLineEdit *const edits[] = {f.form->Editncol1, f.form->Editncol2, f.form->Editncol3};
+    const QString pasted[] = {u("4\r\n"), u("5") + QChar(0), u("6\n9")};
+    for (int row = 0; row < 3; ++row) {
+        f.type(edits[row], QString());
+        QApplication::clipboard()->setText(pasted[row]);
+        QTest::keySequence(edits[row], QKeySequence::Paste);
+    }
+    f.click("Button1");
+    QCOMPARE(f.dialogs.takeShown(), QStringList());
+    QCOMPARE(texts(f.state().StartTexts), (QStringList{"4", "5", "6"}));
+    QCOMPARE(counts(f.state().StartCounts), (QList<int>{4, 5, 6}));
 }
 
 void TestSetup::modeChoice()

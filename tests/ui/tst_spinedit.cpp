@@ -28,6 +28,8 @@ private slots:
     void typing();
     void pasteKeepsAnyText_data();
     void pasteKeepsAnyText();
+    void pasteKeepsOneLine_data();
+    void pasteKeepsOneLine();
     void stepping_data();
     void stepping();
     void arrowButtons();
@@ -125,6 +127,27 @@ void TestSpinEdit::pasteKeepsAnyText()
     m_spin->setText(QString());
     QTest::keySequence(m_spin, QKeySequence::Paste);
     QCOMPARE(m_spin->text(), pasted);
+}
+
+void TestSpinEdit::pasteKeepsOneLine_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("line feed") << "6\n";
+    QTest::newRow("CR LF and more") << "6\r\n7";
+    QTest::newRow("paragraph separator") << "6" + QString(QChar::ParagraphSeparator);
+    QTest::newRow("NUL") << QString("6") + QChar(0) + "0";
+}
+
+// A count pasted with a line break is the count before it, as in a one-line
+// box.
+void TestSpinEdit::pasteKeepsOneLine()
+{
+    QFETCH(QString, pasted);
+    QApplication::clipboard()->setText(pasted);
+    m_spin->setText(QString());
+    QTest::keySequence(m_spin, QKeySequence::Paste);
+    QCOMPARE(m_spin->text(), QStringLiteral("6"));
+    QCOMPARE(m_spin->number(), 6);
 }
 
 void TestSpinEdit::stepping_data()

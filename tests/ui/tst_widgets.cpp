@@ -2,6 +2,9 @@
 // follows its caption, the OK button, the band that spans its parent.
 #include "ui/widgets.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +18,8 @@ private slots:
     void labelFollowsCaption();
     void bitBtnCaptionAndGlyph();
     void controlBarSpansParent();
+    void oneLineEdit_data();
+    void oneLineEdit();
 };
 
 void TestWidgets::panelButtonClicks_data()
@@ -105,6 +110,68 @@ void TestWidgets::controlBarSpansParent()
     QCOMPARE(bar->geometry(), QRect(0, 0, 900, 30));
     parent.resize(300, 200);
     QCOMPARE(bar->geometry(), QRect(0, 0, 300, 30));
+}
+
+void TestWidgets::oneLineEdit_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from"); // the selection that the paste replaces
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+
+    const QString ls(QChar::LineSeparator);
+    const QString ps(QChar::ParagraphSeparator);
+    QTest::newRow("name with a line feed") << "" << 0 << 0 << "Вася\n"
+                                           << "Вася" << 4;
+    QTest::newRow("two lines") << "" << 0 << 0 << "Вася\r\nПетя"
+                               << "Вася" << 4;
+    QTest::newRow("a lone CR") << "" << 0 << 0 << "6\r7"
+                               << "6" << 1;
+    QTest::newRow("line separator") << "" << 0 << 0 << "Вася" + ls + "Петя"
+                                    << "Вася" << 4;
+    QTest::newRow("paragraph separator") << "" << 0 << 0 << "Вася" + ps << "Вася" << 4;
+    QTest::newRow("NUL") << "" << 0 << 0 << QString("6") + QChar(0) + "7"
+                         << "6" << 1;
+    QTest::newRow("over the default name") << "Тоу" << 0 << 3 << "Шэм\n"
+                                           << "Шэм" << 3;
+    QTest::newRow("into the middle") << "abcd" << 2 << 2 << "X\nY"
+                                     << "abXcd" << 3;
+    QTest::newRow("over part, the rest stays") << "abcd" << 1 << 3 << "X\nY"
+                                               << "aXd" << 2;
+    QTest::newRow("beside its own letters") << "aa" << 1 << 1 << "a\na"
+                                            << "aaa" << 2;
+    QTest::newRow("a break first keeps nothing") << "ab" << 2 << 2 << "\nc"
+                                                 << "ab" << 2;
+    QTest::newRow("no break, all of it") << "6" << 1 << 1 << " 7"
+                                         << "6 7" << 3;
+}
+
+// A one-line edit keeps what a paste brings up to its first line break or
+// NUL, and what stood around it.
+void TestWidgets::oneLineEdit()
+{
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+
+    QLineEdit edit;
+    edit.setText(before);
+    keepToOneLine(&edit);
+    edit.show();
+    edit.setSelection(from, to - from);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keySequence(&edit, QKeySequence::Paste);
+    QCOMPARE(edit.text(), after);
+    QCOMPARE(edit.cursorPosition(), cursor);
+
+    // Text set by the program is held to one line too: what the paste kept.
+    edit.setText(pasted);
+    QCOMPARE(edit.text(), after.mid(from, cursor - from));
 }
 
 QTEST_MAIN(TestWidgets)
