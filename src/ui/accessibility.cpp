@@ -1,7 +1,9 @@
 #include "ui/accessibility.h"
 
+#include "ui/announcer.h"
 #include "ui/boardaccessible.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardspeech.h"
 #include "ui/form1.h"
 #include "ui/memo.h"
 #include "ui/spinedit.h"
@@ -40,18 +42,16 @@ constexpr AccessibleName kMainWindowNames[] = {
     {"Memo5", "начальная таблица проигрышных позиций"},
     {"Memo6", "начальная запись позиции"},
     {"Memo7", "вопрос о восстановлении"},
+    // Named apart from the row buttons, whose captions the labels beside
+    // them repeat.
+    {"Editncol1", "фишек в 1 ряду"},
+    {"Editncol2", "фишек в 2 ряду"},
+    {"Editncol3", "фишек в 3 ряду"},
 };
 
 constexpr AccessibleName kHelpWindowNames[] = {
     {"Memo1", "правила игры"},
     {"Memo2", "о программе"},
-};
-
-// The chip-count edits take the captions of the labels left of them.
-constexpr std::pair<const char *, const char *> kEditLabels[] = {
-    {"Label2", "Editncol1"},
-    {"Label3", "Editncol2"},
-    {"Label4", "Editncol3"},
 };
 
 template <std::size_t N> void nameControls(QWidget &window, const AccessibleName (&names)[N])
@@ -144,13 +144,10 @@ void makeAccessible(TForm1 &form)
 {
     installAccessibleFactory();
     nameControls(form, kMainWindowNames);
-    for (const auto &[label, edit] : kEditLabels) {
-        form.findChild<QLabel *>(QString::fromLatin1(label))
-            ->setBuddy(form.findChild<QWidget *>(QString::fromLatin1(edit)));
-    }
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
+    speakBoardChanges(form, *new Announcer(form));
     // The window itself holds the focus until a key moves it, so that at
     // start no control has it and Enter keeps to the OK buttons.
     form.setFocus();

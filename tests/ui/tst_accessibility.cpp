@@ -246,9 +246,9 @@ void TestAccessibility::controls_data()
     row("Panel2", A::Pane, "количество фишек", false);
     row("Label1", A::StaticText, "Количество фишек", false);
     row("Button1", A::Button, "ОК", true);
-    row("Editncol1", A::EditableText, "1 ряд", true);
-    row("Editncol2", A::EditableText, "2 ряд", true);
-    row("Editncol3", A::EditableText, "3 ряд", true);
+    row("Editncol1", A::EditableText, "фишек в 1 ряду", true);
+    row("Editncol2", A::EditableText, "фишек в 2 ряду", true);
+    row("Editncol3", A::EditableText, "фишек в 3 ряду", true);
     row("Panel3", A::Pane, "подсказка", false);
     row("Memo1", A::EditableText, "таблица проигрышных позиций", true);
     row("SvButton4", A::Button, "Закрыть", true);
@@ -526,7 +526,8 @@ void TestAccessibility::gameAgainstComputerByKeys()
     // Counts 3, 5, 7 and a name.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("количество фишек")));
     key(Qt::Key_Enter);
-    for (const auto &[edit, digits] : {std::pair{"1 ряд", "3"}, {"2 ряд", "5"}, {"3 ряд", "7"}}) {
+    for (const auto &[edit, digits] :
+         {std::pair{"фишек в 1 ряду", "3"}, {"фишек в 2 ряду", "5"}, {"фишек в 3 ряду", "7"}}) {
         QVERIFY(tabTo(QAccessible::EditableText, QString::fromUtf8(edit)));
         typeDigits(QString::fromLatin1(digits));
     }
@@ -576,7 +577,7 @@ void TestAccessibility::chipCountRefusalByKeys()
     // Tab enters the panel at its "ОК", then the edits in turn.
     for (const char *digits : {"2", "3", "1"}) {
         QVERIFY(tabTo(QAccessible::EditableText,
-                      [](const QString &name) { return name.endsWith(u" ряд"); }));
+                      [](const QString &name) { return name.startsWith(u"фишек в "); }));
         const QWidget *edit = focus();
         typeDigits(QString::fromLatin1(digits));
         key(Qt::Key_Tab);
