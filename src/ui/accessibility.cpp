@@ -11,10 +11,15 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
+#include <QFocusFrame>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -30,7 +35,8 @@ constexpr AccessibleName kMainWindowNames[] = {
     {"Canvas", "игровое поле"},
     {"ControlBar1", "панель инструментов"},
     {"ToolBar1", "кнопки"},
-    {"Panel1", "режим игры"},
+    // No name for the mode panel: its two group boxes name what it holds, and
+    // the toolbar button that opens it has just said "режим игры".
     {"Panel2", "количество фишек"},
     {"Panel3", "подсказка"},
     {"Panel4", "начальные списки"},
@@ -138,11 +144,160 @@ private:
     Qt::FocusPolicy m_policy;
 };
 
+// The tree as a reader walks it. The toolbar's band is a child widget of the
+// board, which lies under it, but it belongs to the window: a reader entering
+// the toolbar would otherwise pass through the board first.
+QWidget *toolbarBand(const QWidget *window)
+{
+    return window->findChild<QWidget *>(QStringLiteral("ControlBar1"));
+}
+
+bool isToolbarBand(const QObject *object)
+{
+    return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
+}
+
+// The main window: its own children, with the toolbar's band before the
+// board.
+class MainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit MainWindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        QWidget *band = toolbarBand(widget());
+        for (QObject *kid : widget()->children()) {
+            // The widgets Qt itself shows as a window's children.
+            auto *w = qobject_cast<QWidget *>(kid);
+            if (w == nullptr || w->isWindow() || qobject_cast<QMenu *>(w) ||
+                qobject_cast<QFocusFrame *>(w) || w->objectName() == QLatin1String("qt_rubberband"))
+                continue;
+            if (band != nullptr && qobject_cast<BoardCanvas *>(w))
+                kids << band;
+            kids << w;
+        }
+        return kids;
+    }
+};
+
+// The board without the toolbar's band.
+class WindowBoardAccessible : public BoardAccessible {
+public:
+    using BoardAccessible::BoardAccessible;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        for (int i = 0; i < BoardAccessible::childCount(); ++i) {
+            QObject *kid = BoardAccessible::child(i)->object();
+            if (!isToolbarBand(kid))
+                kids << kid;
+        }
+        return kids;
+    }
+};
+
+// The toolbar's band, a child of the window.
+class ToolbarBandAccessible : public QAccessibleWidget {
+public:
+    explicit ToolbarBandAccessible(QWidget *band) : QAccessibleWidget(band, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
+};
+
+// A group box whose caption its controls say already (the radio buttons as
+// their group, the take box's number as its name): exposed as a filler,
+// which a screen reader passes by as it enters, so the caption is heard once.
+constexpr const char *kSaidByTheirControls[] = {"GroupBox2", "GroupBox3", "GroupBox4"};
+
+class QuietGroupAccessible : public QAccessibleWidget {
+public:
+    explicit QuietGroupAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::Client) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return static_cast<const QGroupBox *>(widget())->title();
+        return QAccessibleWidget::text(type);
+    }
+};
+
+bool saidByItsControls(const QObject *box)
+{
+    return std::any_of(
+        std::begin(kSaidByTheirControls), std::end(kSaidByTheirControls),
+        [box](const char *name) { return box->objectName() == QLatin1String(name); });
+}
+
+QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TForm1"))
+        return new MainWindowAccessible(widget);
+    if (className == QLatin1String("BoardCanvas"))
+        return new WindowBoardAccessible(widget);
+    if (className == QLatin1String("ControlBar") && isToolbarBand(widget))
+        return new ToolbarBandAccessible(widget);
+    if (qobject_cast<QGroupBox *>(widget) && saidByItsControls(widget))
+        return new QuietGroupAccessible(widget);
+    // The help window is a window like the main one, named by its title.
+    if (className == QLatin1String("Tobigr"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
+// After the factory of the board's own interfaces: Qt asks the factory
+// installed last first.
+void installFactories()
+{
+    static const bool installed = [] {
+        installAccessibleFactory();
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 void makeAccessible(TForm1 &form)
 {
-    installAccessibleFactory();
+    installFactories();
     nameControls(form, kMainWindowNames);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
@@ -155,6 +310,6 @@ void makeAccessible(TForm1 &form)
 
 void makeAccessible(Tobigr &help)
 {
-    installAccessibleFactory();
+    installFactories();
     nameControls(help, kHelpWindowNames);
 }

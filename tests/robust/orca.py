@@ -150,8 +150,15 @@ class Player:
             if self.bus.focused and self.bus.focused[0] == role and accept(self.bus.focused[1]):
                 return
             before = self.bus.focused
+            mark = self.speech.mark()
             self.key("Tab")
             self.bus.pump(2.0, until=lambda: self.bus.focused != before)
+            # Orca drops a focus it is too late for; waiting for it to speak
+            # keeps the transcript what a player at this pace hears.
+            focused = self.bus.focused
+            if focused and focused[1]:
+                self.bus.pump(3.0, until=lambda: any(focused[1] in line
+                                                     for line in self.speech.since(mark)))
         raise Failure("Tab never reached a %s (last: %r)" % (role, self.bus.focused))
 
     def tab_to_name(self, role, name):
