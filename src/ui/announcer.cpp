@@ -61,11 +61,20 @@ void Announcer::say(const QString &text)
 {
     if (text.isEmpty())
         return;
-    m_last = text;
     auto *notice = static_cast<Notice *>(m_notice);
-    notice->hide();
     notice->text = text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Orca 48 says an announcement as one message; a notification it would
+    // say as two, its role name and then the text.
+    if (QAccessible::isActive()) {
+        QAccessibleAnnouncementEvent event(notice->parentWidget(), text);
+        QAccessible::updateAccessibility(&event);
+    }
+#else
+    notice->hide();
     notice->show();
+#endif
+    emit said(text);
 }
 
 #include "announcer.moc"

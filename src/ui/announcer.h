@@ -23,10 +23,10 @@ public:
 
     void say(const QString &text);
 
-    // What was said last, for tests.
-    QString lastSaid() const { return m_last; }
+signals:
+    // Each utterance, as it goes out.
+    void said(const QString &text);
 
 private:
     QWidget *m_notice;
-    QString m_last;
 };

@@ -42,7 +42,9 @@ sys.argv = ["/usr/bin/orca", "--debug-file=" + target, "-u", sys.argv[2]]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{[^{}]*\})?\s*$")
+# The text, then the voice: Orca 43 writes a flat dictionary, Orca 48 a
+# nested one.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
 # What Orca says as it echoes a key.
 KEY_ECHO = re.compile(r"^(tab|space|return|left shift|shift|\d|down|up) ?$", re.I)
 
@@ -51,24 +53,40 @@ class Failure(Exception):
     pass
 
 
+# The events by which the program announces: an announcement (Qt 6.8), or a
+# notification that becomes showing (Qt 6.4).
+ANNOUNCING = re.compile(r"OBJECT EVENT: (object:announcement|"
+                        r"object:state-changed:showing \(1, 0, \[notification)")
+
+
 class Speech:
     """Orca's utterances, read from its debug file as it writes them."""
 
     def __init__(self, path):
         self.path = path
+        self.lines = []  # of the debug file
         self.said = []  # every SPEECH OUTPUT, in order
 
-    def read(self):
+    def _load(self):
         with open(self.path, encoding="utf-8", errors="replace") as log:
-            said = [m.group(1) for m in map(SPEECH.search, log) if m]
-        self.said = said
-        return said
+            self.lines = log.readlines()
+
+    def read(self):
+        self._load()
+        self.said = [m.group(1) for m in map(SPEECH.search, self.lines) if m]
+        return self.said
 
     def mark(self):
-        return len(self.read())
+        self._load()
+        return len(self.lines)
 
     def since(self, mark):
-        return self.read()[mark:]
+        self._load()
+        return [m.group(1) for m in map(SPEECH.search, self.lines[mark:]) if m]
+
+    def announcements_since(self, mark):
+        self._load()
+        return [line.strip() for line in self.lines[mark:] if ANNOUNCING.search(line)]
 
 
 class Bus:
@@ -185,9 +203,10 @@ class Player:
             raise Failure("%s: Orca never said %r; it said %r" % (what, expect,
                                                                    self.speech.since(mark)))
         self.bus.pump(0.6)  # a burst would follow at once
-        announced = [line for line in self.speech.since(mark) if announcement(line)]
+        announced = self.speech.announcements_since(mark)
         if len(announced) != 1:
-            raise Failure("%s: one change, %d utterances: %r" % (what, len(announced), announced))
+            raise Failure("%s: one change, %d announcements: %r" % (what, len(announced),
+                                                                    announced))
         self.heard.append((what, found))
         return found
 
@@ -228,12 +247,6 @@ class Player:
         self.tab_to_name("push button", "ОК")
         self.key("space")
         self.bus.pump(0.3)
-
-
-def announcement(line):
-    """An utterance the program made, not Orca's echo of a key or its
-    presentation of the focused control."""
-    return line.startswith("notification ") or line.startswith("ANNOUNCEMENT ")
 
 
 def counted(count):
