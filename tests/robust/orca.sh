@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program read by the real screen reader: Orca on a headless X server
 # with a window manager, speech going to speech-dispatcher with no sound card,
-# and every utterance read back from Orca's debug file by orca.py, which plays
+# and every utterance read back from Orca's debug file by orcagames.py, which plays
 # whole games by keys. Usage: orca.sh PROGRAM [TRANSCRIPT_FOLDER]; the folder
 # receives what Orca said in each game and its whole debug file.
 # Exit 77 (skipped) when a tool is missing.
@@ -77,4 +77,4 @@ done
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
-/usr/bin/python3 "$here/orca.py" "$program" "$home" "${2:-}"
+/usr/bin/python3 "$here/orcagames.py" "$program" "$home" "${2:-}"

@@ -8,7 +8,7 @@ is what Orca says, read from its own log (its SPEECH OUTPUT lines), unprompted:
 no flat review and no "where am I" key is ever pressed. Which control has the
 focus is learnt from the bus, only to know where the keys go.
 
-Usage: orca.py PROGRAM HOME [TRANSCRIPT_FOLDER]
+Usage: orcagames.py PROGRAM HOME [TRANSCRIPT_FOLDER]
 """
 
 import os
@@ -28,9 +28,12 @@ TRANSCRIPTS = sys.argv[3] if len(sys.argv) > 3 else ""
 TIMEOUT = 15.0
 
 # Orca writes its debug file block-buffered; opened through this it is
-# written line by line, so the test can follow it.
+# written line by line, so the test can follow it. And Orca refuses to start
+# while any other Orca of the same user runs, on any display: this one looks
+# only for Orcas in its own session, which the test gives it.
 LINE_BUFFERED_ORCA = r'''
-import builtins, runpy, sys
+import builtins, runpy, subprocess, sys
+sys.path = [p for p in sys.path if p not in ("", ".")]
 target = sys.argv[1]
 real_open = builtins.open
 def line_open(file, mode="r", buffering=-1, *args, **kwargs):
@@ -38,6 +41,12 @@ def line_open(file, mode="r", buffering=-1, *args, **kwargs):
         buffering = 1
     return real_open(file, mode, buffering, *args, **kwargs)
 builtins.open = line_open
+class SessionPopen(subprocess.Popen):
+    def __init__(self, args, *rest, **kwargs):
+        if isinstance(args, str) and args.startswith("pgrep ") and "-x orca" in args:
+            args += " -s 0"
+        super().__init__(args, *rest, **kwargs)
+subprocess.Popen = SessionPopen
 sys.argv = ["/usr/bin/orca", "--debug-file=" + target, "-u", sys.argv[2]]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
@@ -49,14 +58,27 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
 KEY_ECHO = re.compile(r"^(tab|space|return|left shift|shift|\d|down|up) ?$", re.I)
 
 
+# Roles by their number: AT-SPI's names for them differ between releases
+# ("push button" in 2.46, "button" in 2.56).
+ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON: "push button",
+    pyatspi.ROLE_RADIO_BUTTON: "radio button",
+    pyatspi.ROLE_SPIN_BUTTON: "spin button",
+    pyatspi.ROLE_TEXT: "text",
+    pyatspi.ROLE_FRAME: "frame",
+    pyatspi.ROLE_CANVAS: "canvas",
+}
+
+
 class Failure(Exception):
     pass
 
 
-# The events by which the program announces: an announcement (Qt 6.8), or a
-# notification that becomes showing (Qt 6.4).
-ANNOUNCING = re.compile(r"OBJECT EVENT: (object:announcement|"
-                        r"object:state-changed:showing \(1, 0, \[notification)")
+# The events by which the program announces, as Orca takes them up: an
+# announcement (Qt 6.8, Orca 48), or a notification that becomes showing
+# (Qt 6.4, Orca 43).
+ANNOUNCING = re.compile(r"EVENT MANAGER: Dequeued object:announcement|"
+                        r"OBJECT EVENT: object:state-changed:showing \(1, 0, \[notification")
 
 
 class Speech:
@@ -105,7 +127,7 @@ class Bus:
         if self._focus is None:
             return None
         try:
-            return (self._focus.getRoleName(), self._focus.name)
+            return (ROLES.get(self._focus.getRole(), ""), self._focus.name)
         except Exception:
             return None
 
@@ -145,7 +167,7 @@ def find_application(name):
 
 def find(root, role, name):
     for node in descendants(root):
-        if node.getRoleName() == role and node.name == name:
+        if ROLES.get(node.getRole()) == role and node.name == name:
             return node
     raise Failure("no %s %r on the bus" % (role, name))
 
@@ -342,6 +364,7 @@ def main():
     os.makedirs(prefs, exist_ok=True)
     open(log, "w").close()
     orca = subprocess.Popen(["/usr/bin/python3", "-c", LINE_BUFFERED_ORCA, log, prefs],
+                            start_new_session=True, cwd=HOME,
                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(HOME, "orca.err"), "w"))
     process = None
     speech = Speech(log)
@@ -356,7 +379,7 @@ def main():
         frame = find(app, "frame", " Зуфра")
         board = find(frame, "canvas", "игровое поле")
         # The window manager gives the new window the focus; Orca says so.
-        if not bus.pump(TIMEOUT, until=lambda: any("Зуфра frame" in s for s in speech.read())):
+        if not bus.pump(TIMEOUT, until=lambda: any("Зуфра" in s for s in speech.read())):
             raise Failure("Orca never presented the window: %r" % speech.said)
         player = Player(bus, speech, board)
 
@@ -420,6 +443,8 @@ def main():
         print("Orca's last utterances:")
         for line in speech.read()[-30:]:
             print("  " + line)
+        with open(os.path.join(HOME, "orca.err"), errors="replace") as err:
+            print("Orca's errors:\n" + "".join(err.readlines()[-20:]))
         return 1
     finally:
         if process is not None:
