@@ -48,6 +48,13 @@ ZUFRA_TEST_PACKAGES=(
     libglib2.0-bin
     at-spi2-core
     python3-pyatspi
+    # Orca, the screen reader, listening to whole games: speech through
+    # speech-dispatcher and espeak-ng, a window manager to give the window
+    # the focus.
+    orca
+    speech-dispatcher
+    speech-dispatcher-espeak-ng
+    openbox
     # The format check of the sources.
     clang-format
 )

@@ -1,7 +1,9 @@
 #include "ui/accessibility.h"
 
+#include "ui/announcer.h"
 #include "ui/boardaccessible.h"
 #include "ui/boardcanvas.h"
+#include "ui/boardspeech.h"
 #include "ui/form1.h"
 #include "ui/memo.h"
 #include "ui/spinedit.h"
@@ -9,12 +11,17 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFocusFrame>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -30,7 +37,8 @@ constexpr AccessibleName kMainWindowNames[] = {
     {"Canvas", "игровое поле"},
     {"ControlBar1", "панель инструментов"},
     {"ToolBar1", "кнопки"},
-    {"Panel1", "режим игры"},
+    // No name for the mode panel: its two group boxes name what it holds, and
+    // the toolbar button that opens it has just said "режим игры".
     {"Panel2", "количество фишек"},
     {"Panel3", "подсказка"},
     {"Panel4", "начальные списки"},
@@ -42,18 +50,16 @@ constexpr AccessibleName kMainWindowNames[] = {
     {"Memo5", "начальная таблица проигрышных позиций"},
     {"Memo6", "начальная запись позиции"},
     {"Memo7", "вопрос о восстановлении"},
+    // Named apart from the row buttons, whose captions the labels beside
+    // them repeat.
+    {"Editncol1", "фишек в 1 ряду"},
+    {"Editncol2", "фишек в 2 ряду"},
+    {"Editncol3", "фишек в 3 ряду"},
 };
 
 constexpr AccessibleName kHelpWindowNames[] = {
     {"Memo1", "правила игры"},
     {"Memo2", "о программе"},
-};
-
-// The chip-count edits take the captions of the labels left of them.
-constexpr std::pair<const char *, const char *> kEditLabels[] = {
-    {"Label2", "Editncol1"},
-    {"Label3", "Editncol2"},
-    {"Label4", "Editncol3"},
 };
 
 template <std::size_t N> void nameControls(QWidget &window, const AccessibleName (&names)[N])
@@ -182,6 +188,155 @@ private:
     bool m_byKey = false;
 };
 
+// The tree as a reader walks it. The toolbar's band is a child widget of the
+// board, which lies under it, but it belongs to the window: a reader entering
+// the toolbar would otherwise pass through the board first.
+QWidget *toolbarBand(const QWidget *window)
+{
+    return window->findChild<QWidget *>(QStringLiteral("ControlBar1"));
+}
+
+bool isToolbarBand(const QObject *object)
+{
+    return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
+}
+
+// The main window: its own children, with the toolbar's band before the
+// board.
+class MainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit MainWindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        QWidget *band = toolbarBand(widget());
+        for (QObject *kid : widget()->children()) {
+            // The widgets Qt itself shows as a window's children.
+            auto *w = qobject_cast<QWidget *>(kid);
+            if (w == nullptr || w->isWindow() || qobject_cast<QMenu *>(w) ||
+                qobject_cast<QFocusFrame *>(w) || w->objectName() == QLatin1String("qt_rubberband"))
+                continue;
+            if (band != nullptr && qobject_cast<BoardCanvas *>(w))
+                kids << band;
+            kids << w;
+        }
+        return kids;
+    }
+};
+
+// The board without the toolbar's band.
+class WindowBoardAccessible : public BoardAccessible {
+public:
+    using BoardAccessible::BoardAccessible;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        for (int i = 0; i < BoardAccessible::childCount(); ++i) {
+            QObject *kid = BoardAccessible::child(i)->object();
+            if (!isToolbarBand(kid))
+                kids << kid;
+        }
+        return kids;
+    }
+};
+
+// The toolbar's band, a child of the window.
+class ToolbarBandAccessible : public QAccessibleWidget {
+public:
+    explicit ToolbarBandAccessible(QWidget *band) : QAccessibleWidget(band, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
+};
+
+// A group box whose caption its controls say already (the radio buttons as
+// their group, the take box's number as its name): exposed as a filler,
+// which a screen reader passes by as it enters, so the caption is heard once.
+constexpr const char *kSaidByTheirControls[] = {"GroupBox2", "GroupBox3", "GroupBox4"};
+
+class QuietGroupAccessible : public QAccessibleWidget {
+public:
+    explicit QuietGroupAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::Client) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return static_cast<const QGroupBox *>(widget())->title();
+        return QAccessibleWidget::text(type);
+    }
+};
+
+bool saidByItsControls(const QObject *box)
+{
+    return std::any_of(
+        std::begin(kSaidByTheirControls), std::end(kSaidByTheirControls),
+        [box](const char *name) { return box->objectName() == QLatin1String(name); });
+}
+
+QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TForm1"))
+        return new MainWindowAccessible(widget);
+    if (className == QLatin1String("BoardCanvas"))
+        return new WindowBoardAccessible(widget);
+    if (className == QLatin1String("ControlBar") && isToolbarBand(widget))
+        return new ToolbarBandAccessible(widget);
+    if (qobject_cast<QGroupBox *>(widget) && saidByItsControls(widget))
+        return new QuietGroupAccessible(widget);
+    // The help window is a window like the main one, named by its title.
+    if (className == QLatin1String("Tobigr"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
+// After the factory of the board's own interfaces: Qt asks the factory
+// installed last first.
+void installFactories()
+{
+    static const bool installed = [] {
+        installAccessibleFactory();
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 bool keepFocusOnWindow(TForm1 &form)
@@ -198,16 +353,13 @@ bool keepFocusOnWindow(TForm1 &form)
 
 void makeAccessible(TForm1 &form)
 {
-    installAccessibleFactory();
+    installFactories();
     nameControls(form, kMainWindowNames);
-    for (const auto &[label, edit] : kEditLabels) {
-        form.findChild<QLabel *>(QString::fromLatin1(label))
-            ->setBuddy(form.findChild<QWidget *>(QString::fromLatin1(edit)));
-    }
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
     new FocusArrival(form);
+    speakBoardChanges(form, *new Announcer(form));
     // The window itself holds the focus until a key moves it, so that at
     // start no control has it and Enter keeps to the OK buttons.
     form.setFocus();
@@ -215,7 +367,7 @@ void makeAccessible(TForm1 &form)
 
 void makeAccessible(Tobigr &help)
 {
-    installAccessibleFactory();
+    installFactories();
     nameControls(help, kHelpWindowNames);
 }
 

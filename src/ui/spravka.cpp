@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -161,6 +162,8 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     font.setPixelSize(11);
     font.setBold(false);
     setFont(font);
+    // Only one memo shows at a time: without a second stop Tab would stay in it.
+    setFocusPolicy(Qt::TabFocus);
     makeAccessible(*this);
 
     move(kPlace);
@@ -196,6 +199,15 @@ bool Tobigr::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+void Tobigr::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int Tobigr::outerHeight() const

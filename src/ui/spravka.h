@@ -6,7 +6,8 @@
 class Memo;
 
 // The help window: the rules of the game or the program information, switched
-// by the main window's menu. Closing it only hides it.
+// by the main window's menu. Closing it only hides it. The window itself is a
+// stop of Tab, so that Tab and Shift+Tab leave the one memo that shows.
 class Tobigr : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Escape closes the window as its close button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QMargins frameMargins() const;

@@ -4,6 +4,7 @@
 #include "playfixture.h"
 
 #include "ui/boardaccessible.h"
+#include "ui/memo.h"
 #include "ui/spravka.h"
 
 #include <QAccessible>
@@ -67,6 +68,9 @@ private slots:
     void chipCountRefusalByKeys();
     void restoreByKeys();
     void helpWindowMemos();
+    void helpWindowKeys_data();
+    void helpWindowKeys();
+    void toolbarIsTheWindows();
 
 private:
     // Keys as a keyboard sends them: to the window, which hands them to the
@@ -231,16 +235,17 @@ void TestAccessibility::controls_data()
     row("P1", A::Button, "1 ряд", true);
     row("P2", A::Button, "2 ряд", true);
     row("P3", A::Button, "3 ряд", true);
-    row("GroupBox4", A::Grouping, "Сколько берешь?", false);
+    // Group boxes whose controls say their caption pass as fillers.
+    row("GroupBox4", A::Client, "Сколько берешь?", false);
     row("SpinEdit2", A::SpinBox, "Сколько берешь?", true);
     row("BitBtn2", A::Button, "Брать", true);
     row("Button3", A::Button, "БЕРЕТ ИГРОК", true);
-    row("Panel1", A::Pane, "режим игры", false);
-    row("GroupBox2", A::Grouping, "Режим игры", false);
+    row("Panel1", A::Pane, "", false); // its group boxes name it
+    row("GroupBox2", A::Client, "Режим игры", false);
     // A group of radio buttons is one stop; the arrows move within it.
     row("RadioButton1", A::RadioButton, "Два игрока", true);
     row("RadioButton2", A::RadioButton, "Игрок-компьютер", true);
-    row("GroupBox3", A::Grouping, "Право первого хода", false);
+    row("GroupBox3", A::Client, "Право первого хода", false);
     row("RadioButton3", A::RadioButton, "Игрок", true);
     row("RadioButton4", A::RadioButton, "Компьютер", true);
     row("BitBtn1", A::Button, "OK", false); // disabled by the game start
@@ -248,9 +253,9 @@ void TestAccessibility::controls_data()
     row("Panel2", A::Pane, "количество фишек", false);
     row("Label1", A::StaticText, "Количество фишек", false);
     row("Button1", A::Button, "ОК", true);
-    row("Editncol1", A::EditableText, "1 ряд", true);
-    row("Editncol2", A::EditableText, "2 ряд", true);
-    row("Editncol3", A::EditableText, "3 ряд", true);
+    row("Editncol1", A::EditableText, "фишек в 1 ряду", true);
+    row("Editncol2", A::EditableText, "фишек в 2 ряду", true);
+    row("Editncol3", A::EditableText, "фишек в 3 ряду", true);
     row("Panel3", A::Pane, "подсказка", false);
     row("Memo1", A::EditableText, "таблица проигрышных позиций", true);
     row("SvButton4", A::Button, "Закрыть", true);
@@ -602,7 +607,8 @@ void TestAccessibility::gameAgainstComputerByKeys()
     // Counts 3, 5, 7 and a name.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("количество фишек")));
     key(Qt::Key_Enter);
-    for (const auto &[edit, digits] : {std::pair{"1 ряд", "3"}, {"2 ряд", "5"}, {"3 ряд", "7"}}) {
+    for (const auto &[edit, digits] :
+         {std::pair{"фишек в 1 ряду", "3"}, {"фишек в 2 ряду", "5"}, {"фишек в 3 ряду", "7"}}) {
         QVERIFY(tabTo(QAccessible::EditableText, QString::fromUtf8(edit)));
         typeDigits(QString::fromLatin1(digits));
     }
@@ -652,7 +658,7 @@ void TestAccessibility::chipCountRefusalByKeys()
     // Tab enters the panel at its "ОК", then the edits in turn.
     for (const char *digits : {"2", "3", "1"}) {
         QVERIFY(tabTo(QAccessible::EditableText,
-                      [](const QString &name) { return name.endsWith(u" ряд"); }));
+                      [](const QString &name) { return name.startsWith(u"фишек в "); }));
         const QWidget *edit = focus();
         typeDigits(QString::fromLatin1(digits));
         key(Qt::Key_Tab);
@@ -706,6 +712,65 @@ void TestAccessibility::helpWindowMemos()
     QCOMPARE(nameOf(help.Memo2), QStringLiteral("о программе"));
     QVERIFY(help.Memo1->tabChangesFocus());
     QCOMPARE(accessible(&help)->text(QAccessible::Name), QStringLiteral("об игре"));
+    QCOMPARE(accessible(&help)->role(), QAccessible::Window);
+}
+
+void TestAccessibility::helpWindowKeys_data()
+{
+    QTest::addColumn<int>("memo"); // which view shows: 1 the rules, 2 the information
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("rules, Tab") << 1 << int(Qt::NoModifier);
+    QTest::newRow("rules, Shift+Tab") << 1 << int(Qt::ShiftModifier);
+    QTest::newRow("information, Tab") << 2 << int(Qt::NoModifier);
+    QTest::newRow("information, Shift+Tab") << 2 << int(Qt::ShiftModifier);
+}
+
+void TestAccessibility::helpWindowKeys()
+{
+    QFETCH(int, memo);
+    QFETCH(int, modifiers);
+    Tobigr help;
+    Memo *shown = memo == 1 ? help.Memo1 : help.Memo2;
+    (memo == 1 ? help.Memo2 : help.Memo1)->hide();
+    help.show();
+    help.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    shown->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), shown);
+    const QStringList before = shown->lines();
+
+    // Tab leaves the memo, types nothing, and comes back to it.
+    QTest::keyClick(help.windowHandle(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget(), &help);
+    QTest::keyClick(help.windowHandle(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget(), shown);
+    QCOMPARE(shown->lines(), before);
+
+    // Escape closes it as the close button does: hidden, not destroyed.
+    QTest::keyClick(help.windowHandle(), Qt::Key_Escape);
+    QVERIFY(help.isHidden());
+    QCOMPARE(shown->lines(), before);
+}
+
+void TestAccessibility::toolbarIsTheWindows()
+{
+    TForm1 &f = *m_play->form;
+    QAccessibleInterface *window = accessible(&f);
+    QAccessibleInterface *band = accessible(f.ControlBar1);
+    QAccessibleInterface *board = accessible(f.Canvas);
+    QCOMPARE(band->parent()->object(), &f);
+    QVERIFY(window->indexOfChild(band) >= 0);
+    QCOMPARE(window->child(window->indexOfChild(band))->object(), f.ControlBar1);
+    // Before the board, as it lies above it.
+    QCOMPARE(window->indexOfChild(band) + 1, window->indexOfChild(board));
+    QCOMPARE(board->indexOfChild(band), -1);
+    for (int i = 0; i < board->childCount(); ++i) {
+        QCOMPARE(board->child(i)->parent()->object(), f.Canvas);
+        QVERIFY(board->child(i)->object() != f.ControlBar1);
+    }
+    // Every child of the window knows its place.
+    for (int i = 0; i < window->childCount(); ++i)
+        QCOMPARE(window->indexOfChild(window->child(i)), i);
 }
 
 QTEST_MAIN(TestAccessibility)
