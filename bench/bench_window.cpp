@@ -12,10 +12,10 @@
 #include "store/cp1251.h"
 #include "store/knowledge.h"
 #include "store/textlist.h"
-#include "ui/dialogs.h"
-#include "ui/form1.h"
-#include "ui/memo.h"
-#include "ui/spravka.h"
+#include "ui/help/spravka.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/memo.h"
 
 #include <benchmark/benchmark.h>
 

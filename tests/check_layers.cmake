@@ -1,20 +1,39 @@
-# Fails when a quoted include runs upwards between the layers of src/: core/
-# includes only core/, store/ only core/ and store/, game/ all three but not ui/.
+# Fails when a quoted include runs upwards between the layers of src/, or
+# between the rooms of src/ui/. Each folder may include only what its line
+# allows: core/ itself; store/ core/; game/ core/ and store/; in ui/, the
+# widgets lie lowest, the board and the help window on them, the main window
+# on those, the program's start-up on top.
+set(layers core store game ui/widgets ui/board ui/help ui/mainwindow ui/app)
 set(allowed_core "core")
 set(allowed_store "core|store")
 set(allowed_game "core|store|game")
+set(ui_below "core|store|game")
+set(allowed_ui/widgets "${ui_below}|ui/widgets")
+set(allowed_ui/board "${ui_below}|ui/widgets|ui/board")
+set(allowed_ui/help "${ui_below}|ui/widgets|ui/help")
+set(allowed_ui/mainwindow "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow")
+set(allowed_ui/app "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow|ui/app")
 set(offenders "")
-foreach(layer IN ITEMS core store game)
+foreach(layer IN LISTS layers)
   file(GLOB_RECURSE sources "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
+  if(NOT sources)
+    list(APPEND offenders "${layer}: no such folder")
+  endif()
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[^\"]*\"([a-z]+)/.*" "\\1" target "${line}")
+      # The folder an include names: ui/<room>, or the first folder otherwise.
+      string(REGEX REPLACE "^[^\"]*\"(ui/[a-z]+|[a-z]+)/.*" "\\1" target "${line}")
       if(NOT target MATCHES "^(${allowed_${layer}})$")
         list(APPEND offenders "${source}: ${line}")
       endif()
     endforeach()
   endforeach()
+endforeach()
+# Every file of ui/ lies in a room.
+file(GLOB loose "${SRC}/ui/*.h" "${SRC}/ui/*.cpp")
+foreach(source IN LISTS loose)
+  list(APPEND offenders "${source}: in no room of ui/")
 endforeach()
 if(offenders)
   list(JOIN offenders "\n" text)

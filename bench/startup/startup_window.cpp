@@ -2,8 +2,8 @@
 // the windows built as the program builds them, then ended at that frame.
 #include "firstpaint.h"
 
-#include "ui/boardcanvas.h"
-#include "ui/programwindows.h"
+#include "ui/app/programwindows.h"
+#include "ui/board/boardcanvas.h"
 
 #include <QApplication>
 

@@ -8,9 +8,9 @@
 #include "store/cp1251.h"
 #include "store/knowledge.h"
 #include "store/textlist.h"
-#include "ui/form1.h"
-#include "ui/spinedit.h"
-#include "ui/spravka.h"
+#include "ui/help/spravka.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/widgets/spinedit.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // copy runs as usual and learns on top of what the first learned.
 #include "realprogram.h"
 
-#include "ui/folderlock.h"
+#include "ui/app/folderlock.h"
 
 #include <QCoreApplication>
 #include <QDir>

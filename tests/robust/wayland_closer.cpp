@@ -3,7 +3,7 @@
 // close request to its platform window. The real program cannot be closed from
 // outside under a headless compositor, which has no input to click its close
 // box with, and the program itself keeps no command line for a test to use.
-#include "ui/programwindows.h"
+#include "ui/app/programwindows.h"
 
 #include <QApplication>
 #include <QTest>

@@ -8,12 +8,12 @@
 
 #include "game/gamestate.h"
 #include "game/turncycle.h"
-#include "ui/boardcanvas.h"
-#include "ui/boardgeometry.h"
-#include "ui/form1.h"
-#include "ui/memo.h"
-#include "ui/spinedit.h"
-#include "ui/widgets.h"
+#include "ui/board/boardcanvas.h"
+#include "ui/board/boardgeometry.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/widgets/memo.h"
+#include "ui/widgets/spinedit.h"
+#include "ui/widgets/widgets.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -1,0 +1,10 @@
+#include "ui/app/programwindows.h"
+
+ProgramWindows::ProgramWindows() : Form1(dialogs)
+{
+    dialogs.setParent(&Form1);
+    // Closing the help window only hides it, and it must not keep the
+    // program alive once the main window has closed.
+    obigr.setAttribute(Qt::WA_QuitOnClose, false);
+    Form1.setHelpWindow(&obigr);
+}

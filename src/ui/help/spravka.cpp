@@ -1,0 +1,238 @@
+#include "ui/help/spravka.h"
+
+#include "ui/widgets/memo.h"
+#include "ui/widgets/widgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A reader meets the help window as a window named by its title, as it meets
+// the main one.
+QAccessibleInterface *helpWindowFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Tobigr") && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+// The rules, line by line; the blanks align the table and centre the titles.
+const char *const kRules[] = {
+    "                                                 игра ЗУФРА",
+    "                              (китайская народная игра)",
+    "      Имеется три ряда фишек(или чего-нибудь другого). ",
+    "Двое играющих поочередно берут фишки из этих рядов,",
+    "причем за один раз играющий может взять любое число ",
+    "фишек из одного (обзательно только из одного!) ряда. ",
+    "Выигравшим считается тот, кто заберет последнюю фишку.",
+    "",
+    " Существует стратегия беспроигрышной игры-\"не ",
+    "оказаться в проигрышной позиции\". Покажем 8",
+    "проигрышных позиций. ",
+    "",
+    "ПРОИГРЫШНЫЕ ПОЗИЦИИ В ИГРЕ",
+    "№позиции 1   2   3   4   5   6   7    8",
+    "1ряд           0   0   1   0   0   1   0   2   ",
+    "2ряд           1   2   2   3   4   4   5   4",
+    "3ряд           1   2   3   3   4   5   5   6 ",
+    "",
+    "Здесь, например, в позиции № 6 в 1ряду-1фишка,во ",
+    "2ряду-4 фишки,в 3ряду-5 фишек,и.т.д. ",
+    "",
+    " Остальные позиции  найти Вам поможет компьютер.",
+    "Для этого надо играть в режиме \"игрок-компьютер\" , с",
+    "правом первого хода \"компьютер\". Если компьютер про-",
+    "играет, значит у него была проигрышная позиция,  он",
+    "эту позицию запишет.Это можно посмотреть, щелкнув",
+    "кнопку \"подсказка\".",
+    "",
+    "Для пробы даем еще 2 позиции:",
+    " девятая   0   6    6",
+    " десятая   3   4    7",
+    " ",
+    "Мы знаем 15 проигрышных позиций!",
+    "            ",
+    "                 ИЩИТЕ!",
+    "          Желаем успехов!",
+    "  ",
+    "",
+    "  ",
+    "    ",
+};
+
+const char *const kAbout[] = {
+    "Зуфра - китайская народная игра с тремя рядами",
+    "фишек. За ход берут любое число фишек из одного",
+    "ряда; кто взял последнюю фишку, тот и выиграл.",
+    "Играют двое или человек против компьютера.",
+    "Если компьютер ходил первым и все же проиграл,",
+    "он запоминает начальную позицию как проигрышную.",
+    "Знания хранятся в текущей рабочей папке:",
+    "\"pdsk.txt\" - проигрышные позиции, \"othcet.txt\" -",
+    "отчет, \"pozicia.txt\" - последняя позиция.",
+    "Версия 1.0.0",
+};
+
+// The designed place and outer size.
+constexpr QPoint kPlace{201, 128};
+constexpr QSize kOuterSize{328, 519};
+constexpr QRect kRulesRect{0, 0, 313, 481};
+constexpr QRect kAboutRect{0, 8, 313, 177};
+
+template <std::size_t N> std::vector<std::string> toLines(const char *const (&texts)[N])
+{
+    return {std::begin(texts), std::end(texts)};
+}
+
+const std::vector<std::string> &rulesLines()
+{
+    static const std::vector<std::string> lines = toLines(kRules);
+    return lines;
+}
+
+const std::vector<std::string> &aboutLines()
+{
+    static const std::vector<std::string> lines = toLines(kAbout);
+    return lines;
+}
+
+// A navy question mark on a yellow disc, in the colours of the old 16-colour
+// palette, without anti-aliasing so that no other colour appears.
+QIcon helpIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 255, 0));
+    painter.drawEllipse(0, 0, 15, 15);
+
+    QPainterPath hook;
+    hook.moveTo(5, 6);
+    hook.arcTo(QRectF(5, 3, 6, 5), 180, -270);
+    hook.lineTo(8, 10);
+    painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(hook);
+    painter.fillRect(7, 12, 2, 2, QColor(0, 0, 128));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The lines go into the memo's document when it is first shown.
+Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect,
+               const std::vector<std::string> &(*lines)())
+{
+    auto *memo = new Memo(parent);
+    memo->setObjectName(QString::fromLatin1(name));
+    memo->setGeometry(rect);
+    // A narrow inner margin, as the text was laid out for: the longest rule
+    // lines then fit the width without wrapping.
+    memo->document()->setDocumentMargin(2);
+    memo->setConstantLines(lines);
+    return memo;
+}
+
+} // namespace
+
+Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("obigr"));
+    setWindowTitle(QStringLiteral("об игре"));
+    setWindowIcon(helpIcon());
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorOf(ColorName::clMoneyGreen));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // Created after the rules, the information lies above them.
+    Memo1 = makeMemo(this, "Memo1", kRulesRect, &rulesLines);
+    Memo2 = makeMemo(this, "Memo2", kAboutRect, &aboutLines);
+
+    // The font comes after the memos: one built in it would lay out its empty
+    // line at once, opening a face that nobody sees before the window is
+    // first shown. Memos that wait for their lines take the font with them.
+    installFontSubstitutes();
+    QFont font(controlFontFamily());
+    font.setPixelSize(11);
+    font.setBold(false);
+    setFont(font);
+    // Only one memo shows at a time: without a second stop Tab would stay in it.
+    setFocusPolicy(Qt::TabFocus);
+    static const bool accessible = (QAccessible::installFactory(helpWindowFactory), true);
+    (void)accessible;
+    // The memos have no caption: named for what they hold, never drawn.
+    Memo1->setAccessibleName(QString::fromUtf8("правила игры"));
+    Memo2->setAccessibleName(QString::fromUtf8("о программе"));
+
+    move(kPlace);
+    resize(kOuterSize);
+}
+
+QMargins Tobigr::frameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool Tobigr::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Sizes set before the frame was known were meant as outer sizes:
+        // give the frame its share once, when it first appears.
+        if (m_frame.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QMargins frame = frameMargins();
+            if (!frame.isNull()) {
+                m_frame = frame;
+                resize(std::max(0, width() - frame.left() - frame.right()),
+                       std::max(0, height() - frame.top() - frame.bottom()));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void Tobigr::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+int Tobigr::outerHeight() const
+{
+    return frameGeometry().height();
+}
+
+void Tobigr::setOuterHeight(int height)
+{
+    const QMargins frame = frameMargins();
+    if (!frame.isNull())
+        m_frame = frame; // accounted for here, not again when it shows up
+    resize(width(), std::max(0, height - frame.top() - frame.bottom()));
+}

@@ -1,0 +1,359 @@
+#include "ui/mainwindow/accessibility.h"
+
+#include "ui/board/boardaccessible.h"
+#include "ui/board/boardcanvas.h"
+#include "ui/mainwindow/boardspeech.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/widgets/announcer.h"
+#include "ui/widgets/memo.h"
+#include "ui/widgets/spinedit.h"
+#include "ui/widgets/widgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QDynamicPropertyChangeEvent>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct AccessibleName {
+    const char *control;
+    const char *name; // UTF-8; never drawn
+};
+
+// Controls without a caption of their own, named for what they are or hold.
+// Everything with a caption is named by it.
+constexpr AccessibleName kMainWindowNames[] = {
+    {"Canvas", "игровое поле"},
+    {"ControlBar1", "панель инструментов"},
+    {"ToolBar1", "кнопки"},
+    // No name for the mode panel: its two group boxes name what it holds, and
+    // the toolbar button that opens it has just said "режим игры".
+    {"Panel2", "количество фишек"},
+    {"Panel3", "подсказка"},
+    {"Panel4", "начальные списки"},
+    {"Panel5", "последняя позиция"},
+    {"Memo1", "таблица проигрышных позиций"},
+    {"Memo2", "отчет"},
+    {"Memo3", "запись последней позиции"},
+    {"Memo4", "начальный отчет"},
+    {"Memo5", "начальная таблица проигрышных позиций"},
+    {"Memo6", "начальная запись позиции"},
+    {"Memo7", "вопрос о восстановлении"},
+    // Named apart from the row buttons, whose captions the labels beside
+    // them repeat.
+    {"Editncol1", "фишек в 1 ряду"},
+    {"Editncol2", "фишек в 2 ряду"},
+    {"Editncol3", "фишек в 3 ряду"},
+};
+
+template <std::size_t N> void nameControls(QWidget &window, const AccessibleName (&names)[N])
+{
+    for (const AccessibleName &entry : names) {
+        QWidget *control = entry.control == window.objectName()
+                               ? &window
+                               : window.findChild<QWidget *>(QString::fromLatin1(entry.control));
+        Q_ASSERT_X(control, entry.control, "no control of that name");
+        control->setAccessibleName(QString::fromUtf8(entry.name));
+    }
+}
+
+// Qt reads a spin box's number from its properties "value", "minimum",
+// "maximum" and "stepSize"; these follow what the take box shows, and a
+// number that assistive technology sets there is typed into it.
+class SpinValue : public QObject {
+public:
+    explicit SpinValue(SpinEdit &spin) : QObject(&spin), m_spin(spin)
+    {
+        spin.setProperty("minimum", spin.minValue());
+        spin.setProperty("maximum", spin.maxValue());
+        spin.setProperty("stepSize", 1);
+        follow();
+        if (auto *edit = spin.findChild<QLineEdit *>())
+            connect(edit, &QLineEdit::textChanged, this, &SpinValue::follow);
+        spin.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_following && event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "value") {
+            const QVariant value = m_spin.property("value");
+            if (value.isValid() && QVariant(m_spin.number().value_or(0)) != value)
+                m_spin.setText(QString::number(value.toInt()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        const std::optional<std::int32_t> number = m_spin.number();
+        const QVariant value = number ? QVariant(*number) : QVariant();
+        if (m_spin.property("value") == value)
+            return;
+        m_following = true;
+        m_spin.setProperty("value", value);
+        m_following = false;
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(&m_spin, value);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    SpinEdit &m_spin;
+    bool m_following = false; // the property is being set from the text
+};
+
+// While the restore question lies over the report, the report cannot be
+// seen, so Tab passes it by.
+class CoveredMemo : public QObject {
+public:
+    CoveredMemo(QWidget &cover, QWidget &covered)
+        : QObject(&cover), m_covered(covered), m_policy(covered.focusPolicy())
+    {
+        cover.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_covered.setFocusPolicy(Qt::NoFocus);
+        else if (event->type() == QEvent::Hide)
+            m_covered.setFocusPolicy(m_policy);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &m_covered;
+    Qt::FocusPolicy m_policy;
+};
+
+// The focus reasons that tell how the user came to a control: true for a key.
+// The others (the window taking the focus back from a dialog, a popup or the
+// menu bar) tell nothing: the user is still where the last move brought them.
+constexpr std::pair<Qt::FocusReason, bool> kArrivals[] = {
+    {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
+    {Qt::MouseFocusReason, false}, {Qt::OtherFocusReason, false},
+};
+
+// Remembers whether the control that holds the window's focus was reached by
+// a key. A click into a control that takes the focus, or the program's
+// setting it, counts as no key.
+class FocusArrival : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FocusArrival(TForm1 &form) : QObject(&form), m_form(form)
+    {
+        // A control's focus-in reaches only the control itself.
+        qApp->installEventFilter(this);
+    }
+
+    bool byKey() const { return m_byKey; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == &m_form) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            for (const auto &[known, byKey] : kArrivals) {
+                if (known == reason)
+                    m_byKey = byKey;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 &m_form;
+    bool m_byKey = false;
+};
+
+// The tree as a reader walks it. The toolbar's band is a child widget of the
+// board, which lies under it, but it belongs to the window: a reader entering
+// the toolbar would otherwise pass through the board first.
+QWidget *toolbarBand(const QWidget *window)
+{
+    return window->findChild<QWidget *>(QStringLiteral("ControlBar1"));
+}
+
+bool isToolbarBand(const QObject *object)
+{
+    return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
+}
+
+// The main window: its own children, with the toolbar's band before the
+// board.
+class MainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit MainWindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        QWidget *band = toolbarBand(widget());
+        for (QObject *kid : widget()->children()) {
+            // The widgets Qt itself shows as a window's children.
+            auto *w = qobject_cast<QWidget *>(kid);
+            if (w == nullptr || w->isWindow() || qobject_cast<QMenu *>(w) ||
+                qobject_cast<QFocusFrame *>(w) || w->objectName() == QLatin1String("qt_rubberband"))
+                continue;
+            if (band != nullptr && qobject_cast<BoardCanvas *>(w))
+                kids << band;
+            kids << w;
+        }
+        return kids;
+    }
+};
+
+// The board without the toolbar's band.
+class WindowBoardAccessible : public BoardAccessible {
+public:
+    using BoardAccessible::BoardAccessible;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QObject *> kids = children();
+        return index >= 0 && index < kids.size()
+                   ? QAccessible::queryAccessibleInterface(kids[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(children().indexOf(child->object())) : -1;
+    }
+
+private:
+    QList<QObject *> children() const
+    {
+        QList<QObject *> kids;
+        for (int i = 0; i < BoardAccessible::childCount(); ++i) {
+            QObject *kid = BoardAccessible::child(i)->object();
+            if (!isToolbarBand(kid))
+                kids << kid;
+        }
+        return kids;
+    }
+};
+
+// The toolbar's band, a child of the window.
+class ToolbarBandAccessible : public QAccessibleWidget {
+public:
+    explicit ToolbarBandAccessible(QWidget *band) : QAccessibleWidget(band, QAccessible::Pane) {}
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
+};
+
+// A group box whose caption its controls say already (the radio buttons as
+// their group, the take box's number as its name): exposed as a filler,
+// which a screen reader passes by as it enters, so the caption is heard once.
+constexpr const char *kSaidByTheirControls[] = {"GroupBox2", "GroupBox3", "GroupBox4"};
+
+class QuietGroupAccessible : public QAccessibleWidget {
+public:
+    explicit QuietGroupAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::Client) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return static_cast<const QGroupBox *>(widget())->title();
+        return QAccessibleWidget::text(type);
+    }
+};
+
+bool saidByItsControls(const QObject *box)
+{
+    return std::any_of(
+        std::begin(kSaidByTheirControls), std::end(kSaidByTheirControls),
+        [box](const char *name) { return box->objectName() == QLatin1String(name); });
+}
+
+QAccessibleInterface *windowFactory(const QString &className, QObject *object)
+{
+    if (object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TForm1"))
+        return new MainWindowAccessible(widget);
+    if (className == QLatin1String("BoardCanvas"))
+        return new WindowBoardAccessible(widget);
+    if (className == QLatin1String("ControlBar") && isToolbarBand(widget))
+        return new ToolbarBandAccessible(widget);
+    if (qobject_cast<QGroupBox *>(widget) && saidByItsControls(widget))
+        return new QuietGroupAccessible(widget);
+    return nullptr;
+}
+
+// After the factory of the board's own interfaces: Qt asks the factory
+// installed last first.
+void installFactories()
+{
+    static const bool installed = [] {
+        installAccessibleFactory();
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+bool keepFocusOnWindow(TForm1 &form)
+{
+    QWidget *focus = form.focusWidget();
+    if (focus == nullptr || focus == &form || (focus->isVisible() && focus->isEnabled()))
+        return false;
+    const auto *arrival = form.findChild<FocusArrival *>(QString(), Qt::FindDirectChildrenOnly);
+    if (arrival != nullptr && arrival->byKey())
+        return false;
+    form.setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void makeAccessible(TForm1 &form)
+{
+    installFactories();
+    nameControls(form, kMainWindowNames);
+    new SpinValue(*form.SpinEdit2);
+    new CoveredMemo(*form.Memo7, *form.Memo2);
+    announceBoardChanges(*form.Canvas);
+    new FocusArrival(form);
+    speakBoardChanges(form, *new Announcer(form));
+    // The window itself holds the focus until a key moves it, so that at
+    // start no control has it and Enter keeps to the OK buttons.
+    form.setFocus();
+}
+
+#include "accessibility.moc"

@@ -1,0 +1,170 @@
+// What a listener hears of the board: the change from one view of the window
+// to the next said as one utterance, and the real window saying it once
+// after each handler.
+#include "playfixture.h"
+
+#include "ui/mainwindow/boardspeech.h"
+#include "ui/widgets/announcer.h"
+
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(BoardView)
+
+namespace {
+
+BoardView view(const QStringList &board, const QString &turn = {}, int revision = 1)
+{
+    BoardView v;
+    v.board = board;
+    v.boardRevision = revision;
+    v.turn = turn;
+    return v;
+}
+
+const QStringList kStart{QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 5"),
+                         QStringLiteral("3 ряд: 6"),
+                         QStringLiteral("Гюф   !   Из какого ряда берешь?")};
+
+} // namespace
+
+class TestBoardSpeech : public QObject {
+    Q_OBJECT
+
+private slots:
+    void spokenChange_data();
+    void spokenChange();
+    void onceAfterEachHandler();
+};
+
+void TestBoardSpeech::spokenChange_data()
+{
+    QTest::addColumn<BoardView>("before");
+    QTest::addColumn<BoardView>("after");
+    QTest::addColumn<QString>("said");
+
+    BoardView start = view(kStart, QStringLiteral("Думает игрок"));
+    start.mode = QStringLiteral("Играют человек с компьютером");
+    QTest::newRow("game start")
+        << BoardView() << start
+        << QStringLiteral("1 ряд: 4 фишки, 2 ряд: 5 фишек, 3 ряд: 6 фишек. Играют человек с "
+                          "компьютером. Думает игрок. Гюф   !   Из какого ряда берешь?");
+
+    BoardView chosen = start;
+    chosen.chosenRow = 2;
+    QTest::newRow("row chosen") << start << chosen << QStringLiteral("выбран 2 ряд.");
+
+    BoardView refused = chosen;
+    refused.board << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
+    refused.boardRevision = 3;
+    QTest::newRow("refusal") << chosen << refused
+                             << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.");
+    BoardView refusedAgain = refused;
+    refusedAgain.boardRevision = 5;
+    QTest::newRow("the same refusal drawn again")
+        << refused << refusedAgain << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.");
+    QTest::newRow("nothing drawn") << refused << refused << QString();
+
+    BoardView taken = chosen;
+    taken.moveButton = QStringLiteral("БЕРЕТ ИГРОК");
+    BoardView moved =
+        view({QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 1"), QStringLiteral("3 ряд: 6")},
+             QStringLiteral("Нажми за компьютера"));
+    moved.mode = start.mode;
+    moved.moveButton = QStringLiteral("БЕРЕТ КОМПЬЮТЕР");
+    moved.computerToMove = true;
+    QTest::newRow("human move")
+        << taken << moved
+        << QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР.");
+
+    BoardView answered =
+        view({QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 1"), QStringLiteral("3 ряд: 5"),
+              QStringLiteral("Гюф   ! Из какого ряда берешь?")},
+             QStringLiteral("Думает игрок"));
+    answered.mode = start.mode;
+    QTest::newRow("computer's move")
+        << moved << answered
+        << QStringLiteral("Компьютер взял 1 фишку из 3 ряда. 1 ряд: 4 фишки, 2 ряд: 1 фишка, 3 "
+                          "ряд: 5 фишек. Думает игрок. Гюф   ! Из какого ряда берешь?");
+
+    // The computer played on counts typed into the edits: the board shows no
+    // one row that lost chips, so no take is claimed.
+    BoardView typed = answered;
+    typed.board[0] = QStringLiteral("1 ряд: 9");
+    typed.board[2] = QStringLiteral("3 ряд: 4");
+    QTest::newRow("computer's move on typed counts")
+        << moved << typed
+        << QStringLiteral("1 ряд: 9 фишек, 3 ряд: 4 фишки. Думает игрок. Гюф   ! Из какого "
+                          "ряда берешь?");
+
+    BoardView two = moved;
+    two.board[1] = QStringLiteral("2 ряд: 22");
+    BoardView lastTake = two;
+    lastTake.board = {QStringLiteral("1 ряд: 0"), QStringLiteral("2 ряд: 0"),
+                      QStringLiteral("3 ряд: 0"), QStringLiteral("ВЫ ПРОИГРАЛИ")};
+    two.board[0] = QStringLiteral("1 ряд: 0");
+    two.board[2] = QStringLiteral("3 ряд: 0");
+    lastTake.turn.clear();
+    lastTake.mode.clear();
+    lastTake.moveButton.clear();
+    lastTake.computerToMove = false;
+    QTest::newRow("computer takes the last chips")
+        << two << lastTake
+        << QStringLiteral("Компьютер взял 22 фишки из 2 ряда. 1 ряд: 0 фишек, 2 ряд: 0 фишек, 3 "
+                          "ряд: 0 фишек. ВЫ ПРОИГРАЛИ.");
+}
+
+void TestBoardSpeech::spokenChange()
+{
+    QFETCH(BoardView, before);
+    QFETCH(BoardView, after);
+    QFETCH(QString, said);
+    QCOMPARE(::spokenChange(before, after), said);
+}
+
+void TestBoardSpeech::onceAfterEachHandler()
+{
+    PlayFixture play;
+    auto *announcer = play.form->findChild<Announcer *>();
+    QVERIFY(announcer);
+    QSignalSpy said(announcer, &Announcer::said);
+    const auto heard = [&] {
+        // Said once control is back in the event loop.
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const QList<QVariant> &args : said)
+            texts << args.at(0).toString();
+        said.clear();
+        return texts;
+    };
+
+    play.click("ToolButton1");
+    QCOMPARE(heard(), QStringList{QStringLiteral(
+                          "1 ряд: 4 фишки, 2 ряд: 5 фишек, 3 ряд: 6 фишек. Играют человек с "
+                          "компьютером. Думает игрок. Гюф   !   Из какого ряда берешь?")});
+    play.click("P3");
+    QCOMPARE(heard(), QStringList{QStringLiteral("выбран 3 ряд.")});
+    PlayFixture::type(play.spinInput(), QStringLiteral("7"));
+    QCOMPARE(heard(), QStringList());
+    play.click("BitBtn2");
+    QCOMPARE(heard(), QStringList{QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.")});
+    play.click("BitBtn2");
+    QCOMPARE(heard(), QStringList{QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.")});
+    PlayFixture::type(play.spinInput(), QStringLiteral("6"));
+    play.click("BitBtn2");
+    QCOMPARE(heard(), QStringList{QStringLiteral("кнопка БЕРЕТ ИГРОК.")});
+    play.click("Button3");
+    QCOMPARE(heard(), QStringList{QStringLiteral(
+                          "3 ряд: 0 фишек. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР.")});
+    play.click("Button3");
+    const QStringList computer = heard();
+    QCOMPARE(computer.size(), 1);
+    QVERIFY2(computer.first().startsWith(QStringLiteral("Компьютер взял 1 фишку из ")),
+             qPrintable(computer.first()));
+    // Opening and closing a panel shows nothing new on the board.
+    play.click("ToolButton6");
+    play.click("SvButton4");
+    QCOMPARE(heard(), QStringList());
+}
+
+QTEST_MAIN(TestBoardSpeech)
+#include "tst_boardspeech.moc"
