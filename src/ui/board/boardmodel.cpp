@@ -1,4 +1,4 @@
-#include "ui/boardmodel.h"
+#include "ui/board/boardmodel.h"
 
 #include <QPainter>
 
@@ -80,7 +80,7 @@ void BoardModel::fill(const QRect &rect, const QColor &color)
         return;
     const bool opaque = color.alpha() == 255;
     if (opaque && cover(rect))
-        ++m_revision;
+        textChanged();
     if (opaque && color == m_background)
         return;
     // A fill that follows one of the same opaque colour joins it: a row of
@@ -103,15 +103,21 @@ void BoardModel::write(const QRect &cell, const QString &text, const TextLook &l
     if (cell.isEmpty() || text.isEmpty())
         return;
     if (look.cells.alpha() == 255 && cover(cell))
-        ++m_revision;
+        textChanged();
     m_items.push_back({look.cells, text, cell, at, look.font, look.ink, {cell}, cell});
     if (readable(m_items.back()))
-        ++m_revision;
+        textChanged();
 }
 
 void BoardModel::write(const QRect &cell, const QString &text)
 {
     write(cell, text, TextLook{}, cell.topLeft());
+}
+
+void BoardModel::textChanged()
+{
+    ++m_revision;
+    ++m_textRevision;
 }
 
 void BoardModel::setChosenRow(int row)

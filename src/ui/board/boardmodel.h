@@ -84,6 +84,9 @@ public:
     QList<Run> runs() const;
     // Grows with every change of what can be read: a text or the chosen row.
     int revision() const { return m_revision; }
+    // Grows with every text that comes to be read or is read no more, also
+    // one drawn again over itself.
+    int textRevision() const { return m_textRevision; }
     // The runs and the chosen row together, as a listener is told them.
     Reading reading() const;
 
@@ -94,9 +97,11 @@ private:
     // Takes rect from every item under it; true when a text that could be
     // read no longer can.
     bool cover(const QRect &rect);
+    void textChanged();
 
     QColor m_background;
     std::vector<Item> m_items;
     int m_chosenRow = 0;
+    int m_textRevision = 0;
     int m_revision = 0;
 };

@@ -1,10 +1,10 @@
-#include "ui/boardspeech.h"
+#include "ui/mainwindow/boardspeech.h"
 
-#include "ui/announcer.h"
-#include "ui/boardaccessible.h"
-#include "ui/boardcanvas.h"
-#include "ui/form1.h"
-#include "ui/widgets.h"
+#include "ui/board/boardaccessible.h"
+#include "ui/board/boardcanvas.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/widgets/announcer.h"
+#include "ui/widgets/widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,7 +167,7 @@ BoardView viewOf(const TForm1 &form)
     BoardView view;
     const QString reading = boardReading(*form.Canvas);
     view.board = reading.isEmpty() ? QStringList() : reading.split(u'\n');
-    view.boardRevision = form.Canvas->model().revision();
+    view.boardRevision = form.Canvas->model().textRevision();
     if (form.Label7->isVisibleTo(&form))
         view.mode = form.Label7->caption();
     if (form.Label8->isVisibleTo(&form))
