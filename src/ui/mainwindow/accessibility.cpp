@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolBar>
 
 #include <algorithm>
 #include <optional>
@@ -26,45 +27,44 @@
 namespace {
 
 struct AccessibleName {
-    const char *control;
+    QWidget *(*control)(const TForm1 &form);
     const char *name; // UTF-8; never drawn
 };
+
+#define CONTROL(member) [](const TForm1 &form) -> QWidget * { return form.member; }
 
 // Controls without a caption of their own, named for what they are or hold.
 // Everything with a caption is named by it.
 constexpr AccessibleName kMainWindowNames[] = {
-    {"Canvas", "игровое поле"},
-    {"ControlBar1", "панель инструментов"},
-    {"ToolBar1", "кнопки"},
+    {CONTROL(Canvas), "игровое поле"},
+    {CONTROL(ControlBar1), "панель инструментов"},
+    {CONTROL(ToolBar1), "кнопки"},
     // No name for the mode panel: its two group boxes name what it holds, and
     // the toolbar button that opens it has just said "режим игры".
-    {"Panel2", "количество фишек"},
-    {"Panel3", "подсказка"},
-    {"Panel4", "начальные списки"},
-    {"Panel5", "последняя позиция"},
-    {"Memo1", "таблица проигрышных позиций"},
-    {"Memo2", "отчет"},
-    {"Memo3", "запись последней позиции"},
-    {"Memo4", "начальный отчет"},
-    {"Memo5", "начальная таблица проигрышных позиций"},
-    {"Memo6", "начальная запись позиции"},
-    {"Memo7", "вопрос о восстановлении"},
+    {CONTROL(Panel2), "количество фишек"},
+    {CONTROL(Panel3), "подсказка"},
+    {CONTROL(Panel4), "начальные списки"},
+    {CONTROL(Panel5), "последняя позиция"},
+    {CONTROL(Memo1), "таблица проигрышных позиций"},
+    {CONTROL(Memo2), "отчет"},
+    {CONTROL(Memo3), "запись последней позиции"},
+    {CONTROL(Memo4), "начальный отчет"},
+    {CONTROL(Memo5), "начальная таблица проигрышных позиций"},
+    {CONTROL(Memo6), "начальная запись позиции"},
+    {CONTROL(Memo7), "вопрос о восстановлении"},
     // Named apart from the row buttons, whose captions the labels beside
     // them repeat.
-    {"Editncol1", "фишек в 1 ряду"},
-    {"Editncol2", "фишек в 2 ряду"},
-    {"Editncol3", "фишек в 3 ряду"},
+    {CONTROL(Editncol1), "фишек в 1 ряду"},
+    {CONTROL(Editncol2), "фишек в 2 ряду"},
+    {CONTROL(Editncol3), "фишек в 3 ряду"},
 };
 
-template <std::size_t N> void nameControls(QWidget &window, const AccessibleName (&names)[N])
+#undef CONTROL
+
+void nameControls(const TForm1 &form)
 {
-    for (const AccessibleName &entry : names) {
-        QWidget *control = entry.control == window.objectName()
-                               ? &window
-                               : window.findChild<QWidget *>(QString::fromLatin1(entry.control));
-        Q_ASSERT_X(control, entry.control, "no control of that name");
-        control->setAccessibleName(QString::fromUtf8(entry.name));
-    }
+    for (const AccessibleName &entry : kMainWindowNames)
+        entry.control(form)->setAccessibleName(QString::fromUtf8(entry.name));
 }
 
 // Qt reads a spin box's number from its properties "value", "minimum",
@@ -187,9 +187,13 @@ private:
 // the toolbar would otherwise pass through the board first.
 QWidget *toolbarBand(const QWidget *window)
 {
-    return window->findChild<QWidget *>(QStringLiteral("ControlBar1"));
+    const auto *form = qobject_cast<const TForm1 *>(window);
+    return form != nullptr ? form->ControlBar1 : nullptr;
 }
 
+// The factory may be asked while the window is still being built, before its
+// members are bound, and Qt keeps the first interface it is given: a control
+// is known there by the name the builder gave it first.
 bool isToolbarBand(const QObject *object)
 {
     return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
@@ -345,7 +349,7 @@ bool keepFocusOnWindow(TForm1 &form)
 void makeAccessible(TForm1 &form)
 {
     installFactories();
-    nameControls(form, kMainWindowNames);
+    nameControls(form);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
