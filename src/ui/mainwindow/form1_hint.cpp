@@ -2,6 +2,7 @@
 // window.
 #include "ui/help/spravka.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/knowledgekeeper.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/widgets.h"
@@ -78,6 +79,9 @@ void TForm1::Button5Click()
     // the question stays for another "ДА" or a "НЕТ".
     zufra::Knowledge lists = knowledge();
     zufra::RestoreKnowledge(lists, m_knowledgeOutcome);
+    // The files are the lists again: a copy kept from an earlier failed save
+    // must not be written over them at exit.
+    m_keeper->saveQuietly();
     showQuestion(*this, false);
 }
 

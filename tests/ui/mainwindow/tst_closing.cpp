@@ -55,9 +55,31 @@ private slots:
     void learnedSaveFailsQuietly();
     void closeAfterAFailedSave();
     void folderBackAfterAFailure();
+    void restoreAfterAFailure();
     void questionNamesTheSavedFiles_data();
     void questionNamesTheSavedFiles();
 };
+
+// A restore that writes the files is a save that went through: nothing of the
+// failed close is left to ask about, or to write over the files at exit.
+void TestClosing::restoreAfterAFailure()
+{
+    PlayFixture f;
+    QVERIFY(QDir().mkdir("pdsk.txt"));
+    QVERIFY(!f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
+    QVERIFY(f.form->keeper().closeFailed());
+
+    QVERIFY(QDir().rmdir("pdsk.txt"));
+    f.click("ToolButton6");
+    f.click("Button4");
+    f.click("Button5");
+    QCOMPARE(f.dialogs.takeShown(),
+             QStringList{u("warning: Вы на самом деле хотите вернуть начальные проигрышные "
+                           "позиции в игре?")});
+    QVERIFY(QFile::exists("pdsk.txt"));
+    QVERIFY(!f.form->keeper().closeFailed());
+}
 
 // The folder named pdsk.txt stops every save at its first file.
 void TestClosing::learnedSaveFailsQuietly()
