@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 
 namespace robust {
 
@@ -337,6 +340,17 @@ QImage RealProgram::screenshot() const
     if (!import.waitForFinished(20000) || import.exitCode() != 0)
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+int runWithXTools(QObject &test, int argc, char *argv[])
+{
+    for (const char *tool : {"Xvfb", "xdotool", "import"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("SKIP: %s is not installed\n", tool);
+            return 77;
+        }
+    }
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace robust

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,10 @@ QByteArray positionRecordAfter(const Learned &last);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Runs a test of the real program: skipped (77) where Xvfb, xdotool or
+// ImageMagick's import is missing.
+int runWithXTools(QObject &test, int argc, char *argv[]);
 
 class RealProgram {
 public:

@@ -8,12 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 
 using namespace robust;
 
@@ -169,14 +167,8 @@ void TestEndings::sessionCheckpointSaves()
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    for (const char *tool : {"Xvfb", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("SKIP: %s is not installed\n", tool);
-            return 77;
-        }
-    }
     TestEndings test;
-    return QTest::qExec(&test, argc, argv);
+    return robust::runWithXTools(test, argc, argv);
 }
 
 #include "tst_endings.moc"

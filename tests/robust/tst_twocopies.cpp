@@ -9,12 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace robust;
@@ -156,14 +154,8 @@ void TestTwoCopies::lockOfOneFolder()
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    for (const char *tool : {"Xvfb", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("SKIP: %s is not installed\n", tool);
-            return 77;
-        }
-    }
     TestTwoCopies test;
-    return QTest::qExec(&test, argc, argv);
+    return robust::runWithXTools(test, argc, argv);
 }
 
 #include "tst_twocopies.moc"

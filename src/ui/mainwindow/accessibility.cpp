@@ -199,27 +199,35 @@ bool isToolbarBand(const QObject *object)
     return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
 }
 
-// The main window: its own children, with the toolbar's band before the
-// board.
-class MainWindowAccessible : public QAccessibleWidget {
+// An interface whose children are the objects that Derived::children lists,
+// in that order.
+template <class Base, class Derived> class ListedChildren : public Base {
 public:
-    explicit MainWindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window)
-    {}
+    using Base::Base;
 
-    int childCount() const override { return int(children().size()); }
+    int childCount() const override { return int(listed().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const QList<QObject *> kids = children();
+        const QList<QObject *> kids = listed();
         return index >= 0 && index < kids.size()
                    ? QAccessible::queryAccessibleInterface(kids[index])
                    : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child ? int(children().indexOf(child->object())) : -1;
+        return child ? int(listed().indexOf(child->object())) : -1;
     }
 
 private:
+    QList<QObject *> listed() const { return static_cast<const Derived *>(this)->children(); }
+};
+
+// The main window: its own children, with the toolbar's band before the
+// board.
+class MainWindowAccessible : public ListedChildren<QAccessibleWidget, MainWindowAccessible> {
+public:
+    explicit MainWindowAccessible(QWidget *window) : ListedChildren(window, QAccessible::Window) {}
+
     QList<QObject *> children() const
     {
         QList<QObject *> kids;
@@ -239,24 +247,10 @@ private:
 };
 
 // The board without the toolbar's band.
-class WindowBoardAccessible : public BoardAccessible {
+class WindowBoardAccessible : public ListedChildren<BoardAccessible, WindowBoardAccessible> {
 public:
-    using BoardAccessible::BoardAccessible;
+    using ListedChildren::ListedChildren;
 
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QObject *> kids = children();
-        return index >= 0 && index < kids.size()
-                   ? QAccessible::queryAccessibleInterface(kids[index])
-                   : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child ? int(children().indexOf(child->object())) : -1;
-    }
-
-private:
     QList<QObject *> children() const
     {
         QList<QObject *> kids;
