@@ -92,14 +92,14 @@ std::optional<bool> asNobody(const std::function<bool()> &action)
 
 ino_t inodeOf(const QString &name)
 {
-    struct stat st {};
+    struct stat st = {};
     ::stat(name.toLocal8Bit().constData(), &st);
     return st.st_ino;
 }
 
 mode_t modeOf(const QString &name)
 {
-    struct stat st {};
+    struct stat st = {};
     ::stat(name.toLocal8Bit().constData(), &st);
     return st.st_mode & 0777;
 }
@@ -457,10 +457,8 @@ void TestTextList::saveAsUser()
     const ino_t before = inodeOf(name);
 
     const std::optional<bool> answer = asNobody([&] {
-        return errorOf([&] {
-                   SaveToFile(StringList({"new", "rows"}), name.toStdString());
-               })
-            .isEmpty();
+        const auto save = [&] { SaveToFile(StringList({"new", "rows"}), name.toStdString()); };
+        return errorOf(save).isEmpty();
     });
     ::chmod("shared", 0755);
     if (!answer)
