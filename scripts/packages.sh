@@ -29,9 +29,11 @@ ZUFRA_BUILD_PACKAGES=(
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
 # real X display for the screenshot test (and xdotool to click on it), the
-# packaging validators, the accessibility bus.
+# packaging validators, the accessibility bus. Names without a version, so that
+# each Debian release brings its own: libclang-rt-dev is the runtime of the
+# release's default clang (14 on Debian 12, 19 on Debian 13).
 ZUFRA_TEST_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     xvfb xauth imagemagick xdotool
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, and a headless Wayland compositor with Qt's
