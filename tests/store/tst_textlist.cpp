@@ -443,6 +443,10 @@ void TestTextList::saveAsUser()
     QFETCH(int, fileMode);
     QFETCH(bool, saved);
     QFETCH(bool, inPlace);
+    // Without root the save runs as the owner of folder and file, for whom a
+    // sticky folder is an open one.
+    if ((folderMode & S_ISVTX) != 0 && ::geteuid() != 0)
+        QSKIP("only root can save as another user into a sticky folder");
 
     // The test's own folder must let nobody through to the shared one.
     QCOMPARE(::chmod(".", 0755), 0);
