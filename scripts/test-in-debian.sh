@@ -67,6 +67,8 @@ mirror=()
 [ -z "${ZUFRA_DEBIAN_MIRROR:-}" ] || mirror=("$ZUFRA_DEBIAN_MIRROR")
 mmdebstrap --variant=apt --include=ca-certificates,git,sudo,passwd "$suite" "$root" "${mirror[@]}"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# sudo looks the host's name up and complains when it is not found.
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 
 # A user as on a fresh desktop: the tests run unprivileged, sudo installs.
 chroot "$root" useradd --create-home --shell /bin/bash tester
@@ -90,7 +92,10 @@ mount --make-rslave "$root/sys"
 mount_in tmpfs /tmp -t tmpfs -o mode=1777
 
 echo "test-in-debian: Debian $suite, $revision, in $root"
+# In the background, so that a TERM sent to this script alone is acted on at
+# once rather than after the whole run; stdin stays the terminal for bash.
 chroot "$root" runuser -u tester -- env -i HOME=/home/tester USER=tester LOGNAME=tester \
     SHELL=/bin/bash LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin \
     ${http_proxy:+http_proxy=$http_proxy} ${https_proxy:+https_proxy=$https_proxy} \
-    bash -c 'cd "$1" && shift && exec "$@"' run "$clone" "${command[@]}"
+    bash -c 'cd "$1" && shift && exec "$@"' run "$clone" "${command[@]}" <&0 &
+wait $!
