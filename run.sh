@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
 
 zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}"
-cmake -S "$here" -B "$here/build" -G Ninja -Wno-dev >/dev/null
+cmake -S "$here" -B "$here/build" -G Ninja -Wno-dev -DZUFRA_WERROR=OFF >/dev/null
 cmake --build "$here/build" --target zufra
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

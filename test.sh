@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest: once in
-# build/, the core tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan/, and the three fuzz targets for a
+# build/, once more in a Debug build under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ (the window's tests too, offscreen,
+# where Q_ASSERT fires; all but the Wayland one), and the three fuzz targets for a
 # bounded time under the same sanitizers in build-fuzz/ (clang's libFuzzer).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,6 +36,7 @@ cmake --build --preset asan -j "$jobs"
 run_tests asan
 
 # Only the fuzz targets are built there; the core's own tests ran above.
+# Warnings are errors in these three builds, never in run.sh's.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 run_tests fuzz

@@ -1,12 +1,17 @@
-// Loading and saving a knowledge list of 100,000 table rows, next to reading
-// and writing the same bytes raw, to show what the conversion and the safe
-// replacement of the file cost.
+// The store at 100,000 lines a list, next to the disk's own cost: loading a
+// table, saving it, and the close's save of the three files (a table and a
+// report of 100,000 lines each, unchanged since they were loaded) against a
+// plain write of the same bytes with fsync, which any save that keeps the
+// files safe must pay.
 #include "knowledgefiles.h"
+#include "store/knowledge.h"
 #include "store/textlist.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <array>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,30 +21,51 @@ namespace {
 
 constexpr int kLines = 100000;
 
-// One folder for the whole run, removed at the end.
+// One folder for the whole run, the working folder while it lasts, holding
+// the three knowledge files; removed at the end.
 class Scratch {
 public:
     Scratch()
     {
+        m_previous = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "zufra-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()))
-            m_folder = pattern;
-        m_rows = zufra::StringList(benchfiles::tableRows(kLines));
-        m_bytes = zufra::FormatTextList(m_rows.lines());
-        std::FILE *file = std::fopen(path("pdsk.txt").c_str(), "wb");
-        std::fwrite(m_bytes.data(), 1, m_bytes.size(), file);
-        std::fclose(file);
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_folder = pattern;
+        std::filesystem::current_path(m_folder);
+        if (!benchfiles::writeKnowledgeFiles(kLines))
+            std::abort();
+        for (std::size_t i = 0; i < m_bytes.size(); ++i)
+            m_bytes[i] = readAll(zufra::kKnowledgeFiles[i]);
     }
-    ~Scratch() { std::filesystem::remove_all(m_folder); }
+    ~Scratch()
+    {
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+    }
 
-    std::string path(const char *name) const { return (m_folder / name).string(); }
-    const zufra::StringList &rows() const { return m_rows; }
-    const std::string &bytes() const { return m_bytes; }
+    const std::array<std::string, 3> &bytes() const { return m_bytes; }
+    std::int64_t size() const
+    {
+        return std::int64_t(m_bytes[0].size() + m_bytes[1].size() + m_bytes[2].size());
+    }
+
+    static std::string readAll(const char *name)
+    {
+        std::string bytes;
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        char buffer[65536];
+        for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    }
 
 private:
+    std::filesystem::path m_previous;
     std::filesystem::path m_folder;
-    zufra::StringList m_rows;
-    std::string m_bytes;
+    std::array<std::string, 3> m_bytes;
 };
 
 const Scratch &scratch()
@@ -50,56 +76,60 @@ const Scratch &scratch()
 
 void BM_LoadFromFile(benchmark::State &state)
 {
-    const auto name = scratch().path("pdsk.txt");
+    scratch();
     zufra::StringList list;
     for (auto _ : state) {
-        zufra::LoadFromFile(list, name);
+        zufra::LoadFromFile(list, zufra::kLosingTableFile);
         benchmark::DoNotOptimize(list);
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(scratch().bytes().size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(scratch().bytes()[0].size()));
 }
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 
-void BM_RawRead(benchmark::State &state)
-{
-    const auto name = scratch().path("pdsk.txt");
-    std::string buffer(scratch().bytes().size(), '\0');
-    for (auto _ : state) {
-        std::FILE *file = std::fopen(name.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
-        std::fclose(file);
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(buffer.size()));
-}
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
-
 void BM_SaveToFile(benchmark::State &state)
 {
-    const auto name = scratch().path("saved.txt");
+    scratch();
+    zufra::StringList list;
+    zufra::LoadFromFile(list, zufra::kLosingTableFile);
     for (auto _ : state)
-        zufra::SaveToFile(scratch().rows(), name);
-    state.SetBytesProcessed(state.iterations() * std::int64_t(scratch().bytes().size()));
+        zufra::SaveToFile(list, "saved.txt");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(scratch().bytes()[0].size()));
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 
-// fsync: true adds what SaveToFile must do before its rename, so that the
-// two can be set side by side.
-void BM_RawWrite(benchmark::State &state)
+// The close of a run whose lists were never shown: the three lists as
+// loaded, written back as a set.
+void BM_SaveKnowledge(benchmark::State &state)
 {
-    const bool sync = state.range(0) != 0;
-    const auto name = scratch().path("raw.txt");
-    const auto &bytes = scratch().bytes();
-    for (auto _ : state) {
-        std::FILE *file = std::fopen(name.c_str(), "wb");
-        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
-        if (sync) {
-            std::fflush(file);
-            ::fsync(::fileno(file));
-        }
-        std::fclose(file);
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+    const Scratch &files = scratch();
+    zufra::StringList lists[3];
+    zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
+    const zufra::KnowledgeOutcome outcome = zufra::LoadKnowledge(knowledge);
+    for (auto _ : state)
+        zufra::SaveKnowledge(knowledge, outcome);
+    for (std::size_t i = 0; i < 3; ++i)
+        if (Scratch::readAll(zufra::kKnowledgeFiles[i]) != files.bytes()[i])
+            state.SkipWithError("a file was not written back as loaded");
+    state.SetBytesProcessed(state.iterations() * files.size());
 }
-BENCHMARK(BM_RawWrite)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveKnowledge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes written plainly over the same files, each flushed to disk.
+void BM_RawWriteFsync(benchmark::State &state)
+{
+    const Scratch &files = scratch();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string &bytes = files.bytes()[i];
+            const int fd =
+                ::open(zufra::kKnowledgeFiles[i], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * files.size());
+}
+BENCHMARK(BM_RawWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

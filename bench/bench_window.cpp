@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,6 +48,7 @@ public:
         return defaultText;
     }
     void showMessage(const QString &) override {}
+    bool question(const QString &) override { return false; }
 };
 
 // Counts the paints of one widget.
@@ -165,7 +168,7 @@ void setCounts(const Counts &counts)
     form.Editncol1->setText(counts.rows[0]);
     form.Editncol2->setText(counts.rows[1]);
     form.Editncol3->setText(counts.rows[2]);
-    form.StartGame();
+    form.ToolButton1->click(); // "игра", StartGame
     settle();
 }
 
@@ -174,7 +177,7 @@ void StartGame(benchmark::State &state, Counts counts)
     setCounts(counts);
     TForm1 &form = bench().form;
     for (auto _ : state) {
-        form.StartGame();
+        form.ToolButton1->click(); // "игра", StartGame
         settle();
     }
 }
@@ -210,21 +213,21 @@ void HintPanelOpen(benchmark::State &state)
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        form.SvButton4Click();
+        form.SvButton4->click();
         settle();
         lists.LosingTable.assign(b.tableList);
         settle();
         const int before = b.memoPaints.paints;
         state.ResumeTiming();
 
-        form.ToolButton6Click();
+        form.ToolButton6->click();
         settle();
 
         state.PauseTiming();
         paints += b.memoPaints.paints - before;
         state.ResumeTiming();
     }
-    form.SvButton4Click();
+    form.SvButton4->click();
     settle();
     if (paints < state.iterations())
         state.SkipWithError("Memo1 was not painted at every opening");
@@ -317,7 +320,7 @@ void HintPanelFirstShow(benchmark::State &state)
             state.SkipWithError("the files were not loaded");
         state.ResumeTiming();
 
-        window->form.ToolButton6Click();
+        window->form.ToolButton6->click();
         settle();
 
         state.PauseTiming();

@@ -1,8 +1,10 @@
 // The whole knowledge path on any three files: load them, read the record,
-// learn a won game's position, save. Nothing may crash; the loading tells
-// truly what became of each file; the learning changes nothing after a load
-// that stopped; every file the save writes reads back as the list it was
-// given, and a file the load did not read stays as it was.
+// learn a won game's position from texts that may hold line breaks and NULs
+// (as pasted), save. Nothing may crash; the loading tells truly what became of
+// each file, and a NUL costs no line; the learning changes nothing after a
+// load that stopped or a record that could not be read; every list equals
+// what its bytes read back as; every file the save writes reads back as the
+// list it was given, and a file the load did not read stays as it was.
 #include "core/conversions.h"
 #include "core/error.h"
 #include "game/gamestate.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -104,14 +107,29 @@ std::string standingOf(const char *name)
     return bytes;
 }
 
-// A text as the window hands it over: code-page characters, no line breaks.
+// A text as the window might hand it over: code-page characters, with the
+// line breaks and NULs that a paste can bring.
 std::string typed(FuzzedDataProvider &input)
 {
-    std::string bytes;
-    for (const char c : input.ConsumeRandomLengthString(24))
-        if (c != '\0' && c != '\r' && c != '\n')
-            bytes += c;
-    return zufra::Cp1251ToUtf8(bytes);
+    return zufra::Cp1251ToUtf8(input.ConsumeRandomLengthString(24));
+}
+
+std::string withoutNuls(const std::string &bytes)
+{
+    std::string kept;
+    for (const char c : bytes)
+        if (c != '\0')
+            kept += c;
+    return kept;
+}
+
+// The list holds lines only, and what its file would read back as.
+bool readsBackAsItself(const zufra::StringList &list)
+{
+    for (const std::string &line : list.lines())
+        if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            return false;
+    return zufra::ParseTextList(list.fileBytes()) == list.lines();
 }
 
 } // namespace
@@ -168,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         case Bytes:
             check(told == FileOutcome::Loaded, "a file loaded");
             check(lists[i].lines() == zufra::ParseTextList(bytes[i]), "a file's lines loaded");
+            check(lists[i].lines() == zufra::ParseTextList(withoutNuls(bytes[i])),
+                  "no line lost to a NUL");
             break;
         case Nothing:
         case Folder:
@@ -181,15 +201,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
     }
-    check(stopped == !reached && outcome.complete() == reached, "loading stopped at a failure");
+    check(stopped == !reached && outcome.mayLearn() == reached, "loading stopped at a failure");
 
     // A game the computer began and lost, from counts accepted in the panel.
     zufra::TGameState state;
     zufra::SetStartupDefaults(state);
+    bool recordRead = true;
     try {
-        zufra::ReadPositionRecord(state, lists[2]);
+        zufra::ReadPositionRecord(state, lists[2], outcome);
     } catch (const zufra::Error &) {
+        recordRead = false;
     }
+    // The built-in record, where no file was read, always reads.
+    check(outcome.mayLearn() == (reached && recordRead),
+          "a record that cannot be read stops the learning");
     bool accepted = true;
     for (int r = 1; r <= 3; ++r) {
         state.StartTexts[r] = typed(input);
@@ -206,10 +231,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t countBefore = state.PositionCount;
     if (accepted)
         zufra::RecordLosingPosition(state, knowledge, outcome);
-    if (!outcome.complete())
+    if (!outcome.mayLearn())
         check(state.PositionCount == countBefore && lists[0].lines() == before[0] &&
                   lists[1].lines() == before[1] && lists[2].lines() == before[2],
               "nothing learned after a stopped load");
+    for (const zufra::StringList &list : lists)
+        check(readsBackAsItself(list), "a list reads back as itself");
 
     std::string onDisk[3];
     for (int i = 0; i < 3; ++i)
@@ -221,16 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         saved = false;
     }
 
-    // The save goes in order and stops at the first folder in its way.
+    // The files are saved as a set: a folder in the way of any file that may
+    // be saved leaves every file as it was.
     bool blocked = false;
+    for (int i = 0; i < 3; ++i)
+        blocked =
+            blocked || (outcome.maySave(static_cast<std::size_t>(i)) && standing[i] == Folder);
     for (int i = 0; i < 3; ++i) {
         if (!outcome.maySave(static_cast<std::size_t>(i)) || blocked) {
             check(standingOf(kNames[i]) == onDisk[i], "a file not saved stays");
-            continue;
-        }
-        if (standing[i] == Folder) {
-            check(standingOf(kNames[i]) == "<folder>", "a folder stays");
-            blocked = true;
             continue;
         }
         const std::string written = standingOf(kNames[i]);

@@ -1,6 +1,8 @@
 // Reading any bytes as a knowledge list: writing the lines and reading them
-// again gives the same lines, and bytes without NUL, CR and LF survive the
-// trip through UTF-8 unchanged.
+// again gives the same lines; NULs are skipped, costing no line; bytes
+// without NUL, CR and LF survive the trip through UTF-8 unchanged; and the
+// same bytes given to a list as one line become the lines that a file of
+// them, with its CR LF, reads back as.
 #include "store/cp1251.h"
 #include "store/textlist.h"
 
@@ -21,10 +23,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
 
     std::string plain;
-    for (const char c : bytes)
+    std::string withoutNuls;
+    for (const char c : bytes) {
+        if (c != '\0')
+            withoutNuls += c;
         if (c != '\0' && c != '\r' && c != '\n')
             plain += c;
+    }
+    if (zufra::ParseTextList(withoutNuls) != lines)
+        std::abort();
     if (zufra::Utf8ToCp1251(zufra::Cp1251ToUtf8(plain)) != plain)
+        std::abort();
+
+    const std::string text = zufra::Cp1251ToUtf8(bytes);
+    const std::string asFile = std::string(bytes) + "\r\n";
+    if (zufra::SplitLine(text) != zufra::ParseTextList(asFile))
+        std::abort();
+    zufra::StringList list({"before"});
+    list.add(text);
+    list.put(0, text);
+    if (zufra::ParseTextList(list.fileBytes()) != list.lines())
         std::abort();
 
     // The same bytes taken as UTF-8 from the window: never longer once

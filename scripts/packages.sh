@@ -35,6 +35,9 @@ ZUFRA_BUILD_PACKAGES=(
 ZUFRA_TEST_PACKAGES=(
     clang libclang-rt-dev
     xvfb xauth imagemagick xdotool
+    # The close request that the real-program tests send, as a window
+    # manager does, is built on Xlib; their session manager on libSM.
+    libx11-dev libsm-dev libice-dev
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, and a headless Wayland compositor with Qt's
     # Wayland plugin for the test of the game on Wayland.

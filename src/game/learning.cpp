@@ -69,11 +69,12 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge)
 
 void RecordLosingPosition(TGameState &state, Knowledge &knowledge, const KnowledgeOutcome &outcome)
 {
-    if (outcome.complete())
+    if (outcome.mayLearn())
         RecordLosingPosition(state, knowledge);
 }
 
-void ReadPositionRecord(TGameState &state, const TextLines &positionRecord)
+void ReadPositionRecord(TGameState &state, const TextLines &positionRecord,
+                        KnowledgeOutcome &outcome)
 {
     std::array<std::int32_t, kRecordLines> values = kBuiltinRecordValues;
     std::optional<std::string> firstRefused;
@@ -92,8 +93,12 @@ void ReadPositionRecord(TGameState &state, const TextLines &positionRecord)
         state.LastPosition[r] = values[static_cast<std::size_t>(r)];
 
     // Reported only now, so that every readable line has been taken.
-    if (firstRefused)
+    if (firstRefused) {
+        constexpr std::size_t kRecord = 2;
+        if (outcome.files[kRecord] == FileOutcome::Loaded)
+            outcome.files[kRecord] = FileOutcome::Refused;
         throw Error(NotAnIntegerMessage(*firstRefused));
+    }
 }
 
 } // namespace zufra

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace zufra {
@@ -32,28 +29,26 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
 };
 
-// The same table turned round and sorted by code point, for a binary search.
-using ReverseEntry = std::pair<char32_t, unsigned char>;
-constexpr std::array<ReverseEntry, 128> kReverse = [] {
-    std::array<ReverseEntry, 128> table{};
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
-    std::sort(table.begin(), table.end());
-    return table;
-}();
+constexpr char32_t codePointOf(unsigned char byte)
+{
+    return byte < 0x80 ? byte : kHighHalf[byte - 0x80];
+}
 
-// The UTF-8 form of each byte of the high half, ready to copy.
+// The UTF-8 form of every byte.
 struct Utf8Form {
-    unsigned char size;
-    char bytes[3];
+    unsigned char size = 0;
+    char bytes[3] = {};
 };
 
-constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
-    std::array<Utf8Form, 128> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const char32_t cp = kHighHalf[i];
-        Utf8Form &form = table[i];
-        if (cp < 0x800) {
+constexpr std::array<Utf8Form, 256> kUtf8 = [] {
+    std::array<Utf8Form, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        const char32_t cp = codePointOf(static_cast<unsigned char>(byte));
+        Utf8Form &form = table[byte];
+        if (cp < 0x80) {
+            form.size = 1;
+            form.bytes[0] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
             form.size = 2;
             form.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
             form.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
@@ -67,15 +62,15 @@ constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
     return table;
 }();
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Whether the eight bytes at p are all ASCII.
-inline bool asciiWord(const char *p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & kHighBits) == 0;
-}
+// The high half turned round and sorted by code point, for a binary search.
+using ReverseEntry = std::pair<char32_t, unsigned char>;
+constexpr std::array<ReverseEntry, 128> kReverse = [] {
+    std::array<ReverseEntry, 128> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {kHighHalf[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(table.begin(), table.end());
+    return table;
+}();
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
@@ -132,6 +127,7 @@ char encodeCp1251(char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<char>(cp);
+    // The letters А..я, most of the text beyond ASCII, stand in one run.
     if (cp >= 0x0410 && cp <= 0x044F)
         return static_cast<char>(0xC0 + (cp - 0x0410));
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{cp, 0});
@@ -140,117 +136,49 @@ char encodeCp1251(char32_t cp)
     return '?';
 }
 
-char encodeUtf16(std::u16string_view text, std::size_t &pos)
-{
-    const char16_t unit = text[pos++];
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
-        // A pair is one character outside the code page; a lone half is
-        // malformed. Either gives one "?".
-        if (unit <= 0xDBFF && pos < text.size() && text[pos] >= 0xDC00 && text[pos] <= 0xDFFF)
-            ++pos;
-        return '?';
-    }
-    return encodeCp1251(unit);
-}
-
 } // namespace
 
-std::size_t Utf8Size(std::string_view bytes)
+std::string_view Cp1251CharToUtf8(unsigned char byte)
 {
-    std::size_t size = bytes.size();
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t high = word & kHighBits;
-        if (high == 0)
-            continue;
-        // Every high byte takes one byte more; those below 0xC0 (bit 6
-        // clear) may take two, and are looked up.
-        size += static_cast<std::size_t>(std::popcount(high));
-        std::uint64_t low = high & ~(word << 1);
-        while (low) {
-            const int bit = std::countr_zero(low);
-            const auto byte = static_cast<unsigned char>(p[bit / 8]);
-            size += kHighUtf8[byte - 0x80].size - 2;
-            low &= low - 1;
-        }
-    }
-    for (; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x80)
-            size += kHighUtf8[byte - 0x80].size - 1;
-    }
-    return size;
+    const Utf8Form &form = kUtf8[byte];
+    return {form.bytes, form.size};
 }
 
-char *WriteUtf8(char *out, std::string_view bytes)
+std::string Cp1251ToUtf8(std::string_view bytes)
 {
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    while (p < end) {
-        // Eight bytes of ASCII go over whole; eight with a high byte among
-        // them, and the last few, one by one.
-        const char *wordEnd = end - p >= 8 ? p + 8 : end;
-        if (wordEnd - p == 8 && asciiWord(p)) {
-            // Through a word: the text may be written over its own bytes.
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            std::memcpy(out, &word, sizeof word);
-            p += 8;
-            out += 8;
-            continue;
-        }
-        for (; p < wordEnd; ++p) {
-            const auto byte = static_cast<unsigned char>(*p);
-            if (byte < 0x80) {
-                *out++ = static_cast<char>(byte);
-                continue;
-            }
-            const Utf8Form &form = kHighUtf8[byte - 0x80];
-            out[0] = form.bytes[0];
-            out[1] = form.bytes[1];
-            if (form.size == 3)
-                out[2] = form.bytes[2];
-            out += form.size;
-        }
-    }
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes)
+        out += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
     return out;
 }
 
-char *WriteCp1251(char *out, std::string_view text)
+void AppendCp1251(std::string &out, std::string_view text)
 {
+    // One byte a character is never more than the UTF-8 it comes from.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char *const first = out.data() + start;
+    char *end = first;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (text.size() - pos >= 8 && asciiWord(text.data() + pos)) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + pos, sizeof word);
-            std::memcpy(out, &word, sizeof word);
-            pos += 8;
-            out += 8;
-            continue;
-        }
         const auto lead = static_cast<unsigned char>(text[pos]);
         if (lead < 0x80) {
-            *out++ = static_cast<char>(lead);
+            *end++ = static_cast<char>(lead);
             ++pos;
             continue;
         }
-        // The Russian letters А..я, the bulk of the text beyond ASCII.
-        if (pos + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[pos + 1]);
-            if ((lead == 0xD0 && next >= 0x90 && next <= 0xBF) ||
-                (lead == 0xD1 && next >= 0x80 && next <= 0x8F)) {
-                *out++ =
-                    static_cast<char>(lead == 0xD0 ? 0xC0 + (next - 0x90) : 0xF0 + (next - 0x80));
-                pos += 2;
-                continue;
-            }
-        }
         const char32_t cp = decodeUtf8(text, pos);
-        *out++ = cp == kInvalid ? '?' : encodeCp1251(cp);
+        *end++ = cp == kInvalid ? '?' : encodeCp1251(cp);
     }
+    out.resize(start + static_cast<std::size_t>(end - first));
+}
+
+std::string Utf8ToCp1251(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendCp1251(out, text);
     return out;
 }
 
@@ -258,26 +186,17 @@ char *WriteCp1251(char *out, std::u16string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (text[pos] < 0x80) {
-            *out++ = static_cast<char>(text[pos++]);
+        const char16_t unit = text[pos++];
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            *out++ = encodeCp1251(unit);
             continue;
         }
-        *out++ = encodeUtf16(text, pos);
+        // A pair is one character outside the code page; a lone half is
+        // malformed. Either gives one "?".
+        if (unit <= 0xDBFF && pos < text.size() && text[pos] >= 0xDC00 && text[pos] <= 0xDFFF)
+            ++pos;
+        *out++ = '?';
     }
-    return out;
-}
-
-std::string Cp1251ToUtf8(std::string_view bytes)
-{
-    std::string out(Utf8Size(bytes), '\0');
-    WriteUtf8(out.data(), bytes);
-    return out;
-}
-
-std::string Utf8ToCp1251(std::string_view text)
-{
-    std::string out(text.size(), '\0');
-    out.resize(static_cast<std::size_t>(WriteCp1251(out.data(), text) - out.data()));
     return out;
 }
 

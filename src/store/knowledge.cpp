@@ -128,9 +128,11 @@ KnowledgeOutcome LoadKnowledge(Knowledge &knowledge)
 
 void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome)
 {
+    std::vector<FileBytes> files;
     for (std::size_t i = 0; i < kFiles.size(); ++i)
         if (outcome.maySave(i))
-            SaveToFile(kFiles[i].list(knowledge), kFiles[i].name);
+            files.push_back({kFiles[i].name, kFiles[i].list(knowledge).fileBytes()});
+    SaveFiles(files);
 }
 
 void SaveKnowledge(const Knowledge &knowledge)

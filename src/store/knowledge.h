@@ -47,11 +47,14 @@ enum class FileOutcome {
     Loaded,     // its list holds what the file held
     Missing,    // there was no file; its list keeps what it held
     Failed,     // the file exists but could not be read; its list keeps what it held
+    Refused,    // loaded, but what it holds cannot be used (a record whose numbers
+                // cannot be read): its list may be written back, yet nothing is learned
 };
 
 // What became of the three files, in the order table, report, record. This is
-// the one place that says which lists may be written back: a list whose file
-// was never read must not replace that file. Before any loading nothing may.
+// the one place that says which lists may be written back, a list whose file
+// was never read must not replace that file, and whether the run may learn.
+// Before any loading nothing may be saved.
 struct KnowledgeOutcome {
     std::array<FileOutcome, 3> files{FileOutcome::NotReached, FileOutcome::NotReached,
                                      FileOutcome::NotReached};
@@ -59,10 +62,19 @@ struct KnowledgeOutcome {
     // Its list holds what the file held, or there was no file to lose.
     bool maySave(std::size_t file) const
     {
-        return files[file] == FileOutcome::Loaded || files[file] == FileOutcome::Missing;
+        return files[file] == FileOutcome::Loaded || files[file] == FileOutcome::Missing ||
+               files[file] == FileOutcome::Refused;
     }
-    // Every list may be written back: loading went through.
-    bool complete() const { return maySave(0) && maySave(1) && maySave(2); }
+    // Loading went through and the record could be read. Where it did not, a
+    // position learned could not be kept with the others, or would take a
+    // number the table already holds.
+    bool mayLearn() const
+    {
+        for (const FileOutcome file : files)
+            if (file != FileOutcome::Loaded && file != FileOutcome::Missing)
+                return false;
+        return true;
+    }
 
     // As if all three files had been read.
     static KnowledgeOutcome allLoaded()
@@ -80,8 +92,9 @@ struct KnowledgeOutcome {
 void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
 KnowledgeOutcome LoadKnowledge(Knowledge &knowledge);
 
-// Writes the lists that outcome allows to their files, in the same order; a
-// failure stops at that file. Without an outcome all three are written.
+// Writes the lists that outcome allows to their files as a set (SaveFiles): a
+// file that cannot be written leaves all three as they were. Without an
+// outcome all three are written.
 void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome);
 void SaveKnowledge(const Knowledge &knowledge);
 

@@ -7,14 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
-#include <new>
 #include <random>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -220,21 +215,57 @@ bool writeInPlace(const std::string &target, std::string_view bytes, bool device
     return ::close(fd.release()) == 0 && ok;
 }
 
-// Writes bytes to target through a temporary file and a rename. Returns false,
-// with the temporary file gone and target untouched, on any failure, but for
-// the two cases that writeInPlace names.
-bool replaceFile(const std::string &name, std::string_view bytes)
+// One file's replacement in two steps, so that a set of files can all be
+// written before any of them is put in place. A staged temporary file that is
+// never put in place goes with the object.
+class Replacement {
+public:
+    Replacement() = default;
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+    ~Replacement()
+    {
+        if (!m_temp.empty())
+            ::unlink(m_temp.c_str());
+    }
+
+    // Writes the bytes to a temporary file beside the target and flushes them
+    // to disk; for a target that can only be written in place, just finds
+    // that out. False, with nothing changed, on any failure.
+    bool stage(const std::string &name, std::string_view bytes);
+    // Whether commit writes into the target itself.
+    bool inPlace() const { return m_how != How::Rename; }
+    // Puts the bytes in place: renames the temporary file over the target, or
+    // writes the target itself.
+    bool commit(std::string_view bytes);
+    // After a rename: flushes the folder, unless an earlier file of the set
+    // has flushed it, and removes temporary files that a killed save left.
+    void finish(std::vector<std::string> &syncedFolders);
+
+private:
+    enum class How { Rename, InPlace, Device };
+
+    std::string m_target;
+    std::string m_temp; // named, written and flushed; empty once gone
+    How m_how = How::Rename;
+    bool m_existed = false;
+    bool m_renamed = false;
+};
+
+bool Replacement::stage(const std::string &name, std::string_view bytes)
 {
-    const std::string target = resolveTarget(name);
+    m_target = resolveTarget(name);
 
     struct stat old = {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed) {
-        if (S_ISCHR(old.st_mode))
-            return writeInPlace(target, bytes, true);
+    m_existed = ::stat(m_target.c_str(), &old) == 0;
+    if (m_existed) {
+        if (S_ISCHR(old.st_mode)) {
+            m_how = How::Device;
+            return true;
+        }
         // Never replace a folder, a pipe or a block device; and a file the
         // user has made read-only stays as it is, as it would for a plain open.
-        if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)
+        if (!S_ISREG(old.st_mode) || ::access(m_target.c_str(), W_OK) != 0)
             return false;
     } else if (errno != ENOENT) {
         return false;
@@ -242,20 +273,25 @@ bool replaceFile(const std::string &name, std::string_view bytes)
 
     // The bytes go into an unnamed file where the file system allows it, and
     // the file gets its temporary name only once they are safe on disk.
-    TempNames names(target);
+    TempNames names(m_target);
     std::string tempName;
-    int created = createUnnamedBeside(target);
+    int created = createUnnamedBeside(m_target);
     const bool unnamed = created >= 0;
     if (!unnamed)
         created = createNamedBeside(names, tempName);
-    // Only a folder the user may not write stops both; a plain write would
-    // still reach an existing file there.
-    if (created < 0)
-        return existed && (errno == EACCES || errno == EPERM) && writeInPlace(target, bytes, false);
+    if (created < 0) {
+        // Only a folder the user may not write stops both; a plain write
+        // would still reach an existing file there.
+        if (m_existed && (errno == EACCES || errno == EPERM)) {
+            m_how = How::InPlace;
+            return true;
+        }
+        return false;
+    }
     FileDescriptor fd(created);
 
     bool ok = writeAll(fd.get(), bytes);
-    if (ok && existed)
+    if (ok && m_existed)
         ok = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
     ok = ok && ::fsync(fd.get()) == 0;
     if (unnamed) {
@@ -264,21 +300,96 @@ bool replaceFile(const std::string &name, std::string_view bytes)
             tempName.clear(); // nothing was named, nothing to remove
     }
     ok = ::close(fd.release()) == 0 && ok;
-    bool renameRefused = false;
-    if (ok && ::rename(tempName.c_str(), target.c_str()) != 0) {
-        ok = false;
-        renameRefused = errno == EACCES || errno == EPERM;
-    }
     if (!ok) {
         if (!tempName.empty())
             ::unlink(tempName.c_str());
+        return false;
+    }
+    m_temp = std::move(tempName);
+    m_how = How::Rename;
+    return true;
+}
+
+bool Replacement::commit(std::string_view bytes)
+{
+    if (m_how != How::Rename)
+        return writeInPlace(m_target, bytes, m_how == How::Device);
+    const bool renamed = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    const bool refused = !renamed && (errno == EACCES || errno == EPERM);
+    if (!renamed)
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    if (!renamed) {
         // A sticky folder lets the user make files but not replace another
         // user's; a plain write would still reach that file.
-        return existed && renameRefused && writeInPlace(target, bytes, false);
+        return m_existed && refused && writeInPlace(m_target, bytes, false);
     }
-    syncFolder(folderOf(target));
-    removeStaleTemps(target);
+    m_renamed = true;
     return true;
+}
+
+void Replacement::finish(std::vector<std::string> &syncedFolders)
+{
+    if (!m_renamed)
+        return;
+    // A set's files mostly share their folder, and one flush of it keeps
+    // every rename made there.
+    const std::string folder = folderOf(m_target);
+    if (std::find(syncedFolders.begin(), syncedFolders.end(), folder) == syncedFolders.end()) {
+        syncFolder(folder);
+        syncedFolders.push_back(folder);
+    }
+    removeStaleTemps(m_target);
+}
+
+// The one rule of line breaks, for a file's bytes and for a text given to a
+// list alike: CR LF, a lone CR and a lone LF each end a line, and NUL bytes
+// are skipped as if they were not there (also between a CR and its LF).
+class BreakRule {
+public:
+    enum class Byte { Skip, Break, Keep };
+
+    Byte next(char c)
+    {
+        if (c == '\0')
+            return Byte::Skip;
+        if (c == '\n' && m_afterCr) {
+            m_afterCr = false;
+            return Byte::Skip;
+        }
+        m_afterCr = c == '\r';
+        return c == '\r' || c == '\n' ? Byte::Break : Byte::Keep;
+    }
+
+private:
+    bool m_afterCr = false;
+};
+
+// The UTF-8 line and paragraph separators, which a text box takes as breaks.
+bool separatorAt(std::string_view text, std::size_t pos)
+{
+    const std::string_view rest = text.substr(pos, 3);
+    return rest == "\u2028" || rest == "\u2029";
+}
+
+void appendSplit(std::vector<std::string> &lines, std::string_view line)
+{
+    for (std::string &piece : SplitLine(line))
+        lines.push_back(std::move(piece));
+}
+
+std::string formatLines(const std::vector<std::string> &lines)
+{
+    std::size_t size = 0;
+    for (const std::string &line : lines)
+        size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string &line : lines) {
+        AppendCp1251(bytes, line);
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 } // namespace
@@ -290,93 +401,7 @@ void TextLines::assignFrom(StringList lines)
 
 std::string TextLines::fileBytes() const
 {
-    return FormatTextList(lines());
-}
-
-StringList::Bytes::Bytes(const Bytes &other)
-{
-    reserve(other.m_size);
-    append(std::string_view(other.m_data, other.m_size));
-}
-
-StringList::Bytes::Bytes(Bytes &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0))
-{}
-
-StringList::Bytes &StringList::Bytes::operator=(Bytes other) noexcept
-{
-    std::swap(m_data, other.m_data);
-    std::swap(m_size, other.m_size);
-    std::swap(m_capacity, other.m_capacity);
-    return *this;
-}
-
-StringList::Bytes::~Bytes()
-{
-    std::free(m_data);
-}
-
-void StringList::Bytes::reserve(std::size_t capacity)
-{
-    if (capacity <= m_capacity)
-        return;
-    void *grown = std::realloc(m_data, capacity);
-    if (!grown)
-        throw std::bad_alloc();
-    m_data = static_cast<char *>(grown);
-    m_capacity = capacity;
-#ifdef MADV_HUGEPAGE
-    // A large list is written once from end to end: in large pages the
-    // system fills it with a few faults instead of one every 4 KiB.
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
-    if (capacity >= 2 * kLargePage) {
-        const auto start =
-            (reinterpret_cast<std::uintptr_t>(m_data) + kLargePage - 1) & ~(kLargePage - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(m_data) + capacity) & ~(kLargePage - 1);
-        if (end > start)
-            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-}
-
-void StringList::Bytes::append(std::string_view bytes)
-{
-    if (m_size + bytes.size() > m_capacity)
-        reserve(std::max(m_size + bytes.size(), 2 * m_capacity));
-    if (!bytes.empty())
-        std::memcpy(m_data + m_size, bytes.data(), bytes.size());
-    m_size += bytes.size();
-}
-
-void StringList::Bytes::replace(std::size_t pos, std::size_t count, std::string_view bytes)
-{
-    const std::size_t size = m_size - count + bytes.size();
-    if (size > m_capacity)
-        reserve(std::max(size, 2 * m_capacity));
-    std::memmove(m_data + pos + bytes.size(), m_data + pos + count, m_size - pos - count);
-    if (!bytes.empty())
-        std::memcpy(m_data + pos, bytes.data(), bytes.size());
-    m_size = size;
-}
-
-void StringList::Bytes::shrinkTo(std::size_t size)
-{
-    m_size = size;
-    if (size == 0) {
-        *this = Bytes();
-        return;
-    }
-    // Shrinking a block moves nothing: it is cut where it stands.
-    if (void *shrunk = std::realloc(m_data, size)) {
-        m_data = static_cast<char *>(shrunk);
-        m_capacity = size;
-    }
-}
-
-StringList::StringList(const std::vector<std::string> &lines)
-{
-    assign(lines);
+    return formatLines(lines());
 }
 
 void CheckLineIndex(int index, int count)
@@ -385,179 +410,118 @@ void CheckLineIndex(int index, int count)
         throw Error("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-int StringList::count() const
+std::vector<std::string> SplitLine(std::string_view text)
 {
-    return static_cast<int>(m_ends.size());
+    std::vector<std::string> lines(1);
+    BreakRule rule;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        switch (rule.next(text[pos])) {
+        case BreakRule::Byte::Skip:
+            break;
+        case BreakRule::Byte::Break:
+            lines.emplace_back();
+            break;
+        case BreakRule::Byte::Keep:
+            if (separatorAt(text, pos)) {
+                lines.emplace_back();
+                pos += 2;
+            } else {
+                lines.back() += text[pos];
+            }
+            break;
+        }
+    }
+    return lines;
 }
 
-std::string_view StringList::line(int index) const
+StringList::StringList(std::vector<std::string> lines)
 {
-    const auto i = static_cast<std::size_t>(index);
-    const std::size_t start = startOf(i);
-    return std::string_view(m_text.data() + start, m_ends[i] - start);
+    assign(std::move(lines));
+}
+
+int StringList::count() const
+{
+    return static_cast<int>(m_lines.size());
 }
 
 std::string StringList::get(int index) const
 {
     CheckLineIndex(index, count());
-    return std::string(line(index));
+    return m_lines[static_cast<std::size_t>(index)];
 }
 
 void StringList::put(int index, const std::string &line)
 {
     CheckLineIndex(index, count());
-    const auto i = static_cast<std::size_t>(index);
-    const std::size_t start = startOf(i);
-    const std::size_t oldSize = m_ends[i] - start;
-    m_text.replace(start, oldSize, line);
-    for (std::size_t k = i; k < m_ends.size(); ++k)
-        m_ends[k] = m_ends[k] - oldSize + line.size();
+    const auto at = m_lines.begin() + index;
+    std::vector<std::string> pieces = SplitLine(line);
+    *at = std::move(pieces.front());
+    m_lines.insert(at + 1, std::make_move_iterator(pieces.begin() + 1),
+                   std::make_move_iterator(pieces.end()));
 }
 
 void StringList::add(const std::string &line)
 {
-    m_text.append(line);
-    m_ends.push_back(m_text.size());
-    m_text.append("\n");
-}
-
-std::vector<std::string> StringList::lines() const
-{
-    std::vector<std::string> result;
-    result.reserve(m_ends.size());
-    for (int i = 0; i < count(); ++i)
-        result.emplace_back(line(i));
-    return result;
+    appendSplit(m_lines, line);
 }
 
 void StringList::assign(std::vector<std::string> lines)
 {
-    std::size_t size = 0;
-    for (const auto &line : lines)
-        size += line.size() + 1;
-    Bytes text;
-    text.reserve(size);
-    std::vector<std::size_t> ends;
-    ends.reserve(lines.size());
-    for (const auto &line : lines) {
-        text.append(line);
-        ends.push_back(text.size());
-        text.append("\n");
-    }
-    m_text = std::move(text);
-    m_ends = std::move(ends);
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    for (const std::string &line : lines)
+        appendSplit(kept, line);
+    m_lines = std::move(kept);
 }
 
 std::string StringList::fileBytes() const
 {
-    // Never longer than the UTF-8 text, but for the CR before each LF.
-    std::string bytes(m_text.size() + m_ends.size(), '\0');
-    char *out = bytes.data();
-    for (int i = 0; i < count(); ++i) {
-        out = WriteCp1251(out, line(i));
-        *out++ = '\r';
-        *out++ = '\n';
+    return formatLines(m_lines);
+}
+
+std::string StringList::text() const
+{
+    std::string text;
+    for (const std::string &line : m_lines) {
+        text += line;
+        text += '\n';
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
+    return text;
 }
 
 void StringList::release()
 {
-    m_text = Bytes();
-    std::vector<std::size_t>().swap(m_ends);
-}
-
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-constexpr std::uint64_t zeroBytes(std::uint64_t word)
-{
-    return (word - kOnes) & ~word & kHighs;
-}
-
-// Whether the eight bytes at p hold neither a line break nor a byte of the
-// high half: such bytes are copied over whole.
-inline bool plainWord(const char *p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return ((word & kHighs) | zeroBytes(word ^ (kOnes * '\n')) |
-            zeroBytes(word ^ (kOnes * '\r'))) == 0;
-}
-
-} // namespace
-
-StringList StringList::fromFileBytes(Bytes bytes)
-{
-    std::size_t size = bytes.size();
-    if (const void *nul = std::memchr(bytes.data(), '\0', size))
-        size = static_cast<std::size_t>(static_cast<const char *>(nul) - bytes.data());
-
-    // The text is written over the bytes it comes from. Where characters grow
-    // in UTF-8, the bytes first move up by what they will grow, so that the
-    // text never overtakes what is still to be read; one more byte makes room
-    // for the break that a last line without one gains.
-    const std::size_t growth = Utf8Size(std::string_view(bytes.data(), size)) - size;
-    const std::size_t offset = growth == 0 ? 0 : growth + 1;
-    bytes.reserve(offset + size + 1);
-    char *const text = bytes.data();
-    if (offset > 0)
-        std::memmove(text + offset, text, size);
-
-    StringList list;
-    list.m_ends.reserve(size / 64);
-    char *out = text;
-    char *lineStart = text;
-    const char *in = text + offset;
-    const char *const end = in + size;
-    while (in < end) {
-        if (end - in >= 8 && plainWord(in)) {
-            std::uint64_t word;
-            std::memcpy(&word, in, sizeof word);
-            std::memcpy(out, &word, sizeof word);
-            in += 8;
-            out += 8;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(*in);
-        if (byte < 0x80 && byte != '\r' && byte != '\n') {
-            *out++ = *in++;
-            continue;
-        }
-        if (byte >= 0x80) {
-            // What is left of the line goes through the converter whole.
-            const char *run = in;
-            while (run < end && *run != '\r' && *run != '\n')
-                ++run;
-            out = WriteUtf8(out, std::string_view(in, static_cast<std::size_t>(run - in)));
-            in = run;
-            continue;
-        }
-        // CR LF counts as one break, a lone CR or a lone LF as one each.
-        if (*in++ == '\r' && in < end && *in == '\n')
-            ++in;
-        list.m_ends.push_back(static_cast<std::size_t>(out - text));
-        *out++ = '\n';
-        lineStart = out;
-    }
-    if (out != lineStart) {
-        list.m_ends.push_back(static_cast<std::size_t>(out - text));
-        *out++ = '\n';
-    }
-    bytes.shrinkTo(static_cast<std::size_t>(out - text));
-    list.m_text = std::move(bytes);
-    return list;
+    std::vector<std::string>().swap(m_lines);
 }
 
 StringList ReadTextList(std::string_view bytes)
 {
-    StringList::Bytes copy;
-    copy.reserve(bytes.size() + 1);
-    copy.append(bytes);
-    return StringList::fromFileBytes(std::move(copy));
+    StringList list;
+    // Each line is built in the one buffer, which keeps its room, and copied
+    // out at its break: one allocation a line, of the line's own size.
+    std::string line;
+    BreakRule rule;
+    for (const char byte : bytes) {
+        switch (rule.next(byte)) {
+        case BreakRule::Byte::Skip:
+            break;
+        case BreakRule::Byte::Break:
+            list.m_lines.push_back(line);
+            line.clear();
+            break;
+        case BreakRule::Byte::Keep:
+            if (static_cast<unsigned char>(byte) < 0x80)
+                line += byte;
+            else
+                line += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
+            break;
+        }
+    }
+    // A last line without its break still counts; a break at the very end,
+    // or NULs after it, start no further line.
+    if (!line.empty())
+        list.m_lines.push_back(std::move(line));
+    return list;
 }
 
 std::vector<std::string> ParseTextList(std::string_view bytes)
@@ -567,7 +531,7 @@ std::vector<std::string> ParseTextList(std::string_view bytes)
 
 std::string FormatTextList(const std::vector<std::string> &lines)
 {
-    return StringList(lines).fileBytes();
+    return formatLines(lines);
 }
 
 bool FileExists(const std::string &name)
@@ -584,15 +548,14 @@ void LoadFromFile(TextLines &list, const std::string &name)
     struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
-    // One read as a rule, into the block that will hold the lines: the size
-    // it had when opened, and one byte more to see the end in the same read.
-    StringList::Bytes bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    // One read as a rule: the size the file had when opened, and one byte
+    // more to see its end in the same read.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t size = 0;
     for (;;) {
-        if (bytes.size() == bytes.capacity())
-            bytes.reserve(2 * bytes.capacity());
-        const ssize_t got =
-            ::read(fd.get(), bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+        if (size == bytes.size())
+            bytes.resize(2 * bytes.size());
+        const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
         if (got == 0)
             break;
         if (got < 0) {
@@ -600,15 +563,34 @@ void LoadFromFile(TextLines &list, const std::string &name)
                 continue;
             throw Error("Cannot open file " + name);
         }
-        bytes.grow(static_cast<std::size_t>(got));
+        size += static_cast<std::size_t>(got);
     }
-    list.assignFrom(StringList::fromFileBytes(std::move(bytes)));
+    bytes.resize(size);
+    list.assignFrom(ReadTextList(bytes));
 }
 
 void SaveToFile(const TextLines &list, const std::string &name)
 {
-    if (!replaceFile(name, list.fileBytes()))
-        throw Error("Cannot create file " + name);
+    SaveFiles({{name, list.fileBytes()}});
+}
+
+void SaveFiles(const std::vector<FileBytes> &files)
+{
+    std::vector<Replacement> staged(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!staged[i].stage(files[i].name, files[i].bytes))
+            throw Error("Cannot create file " + files[i].name);
+    // Every temporary file is written and flushed by now. A file that can
+    // only be written in place goes first, since that write can still fail
+    // for want of room, and then no file has been replaced yet; the renames,
+    // which hardly fail, come last.
+    for (const bool inPlace : {true, false})
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (staged[i].inPlace() == inPlace && !staged[i].commit(files[i].bytes))
+                throw Error("Cannot create file " + files[i].name);
+    std::vector<std::string> syncedFolders;
+    for (Replacement &file : staged)
+        file.finish(syncedFolders);
 }
 
 } // namespace zufra

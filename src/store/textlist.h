@@ -33,74 +33,45 @@ public:
 // Error("List index out of bounds (<index>)").
 void CheckLineIndex(int index, int count);
 
-// The plain in-memory list: all lines in one buffer, so that a list of any
-// length costs about what its file weighs, and a file is read and written in
-// one pass.
+// The lines that a text given to a list as one line becomes, so that a list
+// always holds what its file will read back as: the text cut at each CR LF,
+// lone CR, lone LF, U+2028 and U+2029, its NUL bytes dropped. A break at the
+// end leaves an empty line after it, as the file's own CR LF would; an empty
+// text is one empty line.
+std::vector<std::string> SplitLine(std::string_view text);
+
+// The plain in-memory list. Every line it is given goes through SplitLine.
 class StringList : public TextLines {
 public:
     StringList() = default;
-    explicit StringList(const std::vector<std::string> &lines);
+    explicit StringList(std::vector<std::string> lines);
 
     int count() const override;
     std::string get(int index) const override;
+    // A line that SplitLine cuts in several takes the place of the one at
+    // index, followed by the rest.
     void put(int index, const std::string &line) override;
     void add(const std::string &line) override;
-    std::vector<std::string> lines() const override;
+    std::vector<std::string> lines() const override { return m_lines; }
     void assign(std::vector<std::string> lines) override;
     void assignFrom(StringList lines) override { *this = std::move(lines); }
     std::string fileBytes() const override;
 
-    std::string_view line(int index) const; // 0 <= index < count()
     // Every line followed by "\n": the text of a box that shows the list.
-    std::string_view text() const { return {m_text.data(), m_text.size()}; }
+    std::string text() const;
     // Empties the list and gives its memory back.
     void release();
 
 private:
     friend StringList ReadTextList(std::string_view bytes);
-    friend void LoadFromFile(TextLines &list, const std::string &name);
 
-    // Bytes in a block of their own: unlike a std::string's, the block can be
-    // written before its size is known and then shrunk where it stands.
-    class Bytes {
-    public:
-        Bytes() = default;
-        Bytes(const Bytes &other);
-        Bytes(Bytes &&other) noexcept;
-        Bytes &operator=(Bytes other) noexcept;
-        ~Bytes();
-
-        char *data() { return m_data; }
-        const char *data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-        std::size_t capacity() const { return m_capacity; }
-        // Room for at least capacity bytes; what is there stays.
-        void reserve(std::size_t capacity);
-        void append(std::string_view bytes);
-        void replace(std::size_t pos, std::size_t count, std::string_view bytes);
-        // After writing into the reserved room: the bytes kept, and the rest
-        // of the block given back.
-        void shrinkTo(std::size_t size);
-        // Counts bytes written into the reserved room.
-        void grow(std::size_t count) { m_size += count; }
-
-    private:
-        char *m_data = nullptr;
-        std::size_t m_size = 0;
-        std::size_t m_capacity = 0;
-    };
-
-    // A file's bytes turned into its lines where they stand.
-    static StringList fromFileBytes(Bytes bytes);
-
-    std::size_t startOf(std::size_t index) const { return index == 0 ? 0 : m_ends[index - 1] + 1; }
-
-    Bytes m_text;                    // the lines, each followed by "\n"
-    std::vector<std::size_t> m_ends; // where each line's "\n" stands in m_text
+    std::vector<std::string> m_lines;
 };
 
 // The file format: Windows-1251 bytes, each line ended by CR LF when written;
-// read back split at CR LF, lone CR and lone LF, stopping at a NUL byte.
+// read back split at CR LF, lone CR and lone LF, with NUL bytes skipped, so
+// that a zeroed block costs no line. FormatTextList writes the lines as they
+// are given; a StringList's lines have been through SplitLine.
 StringList ReadTextList(std::string_view bytes);
 std::vector<std::string> ParseTextList(std::string_view bytes);
 std::string FormatTextList(const std::vector<std::string> &lines);
@@ -116,5 +87,17 @@ void LoadFromFile(TextLines &list, const std::string &name);
 // renames it over <name>, so the old file stays whole on any failure. Throws
 // Error("Cannot create file <name>").
 void SaveToFile(const TextLines &list, const std::string &name);
+
+// One file and the bytes it is to hold.
+struct FileBytes {
+    std::string name;
+    std::string bytes;
+};
+
+// Writes several files as a set: each to its temporary file first, and only
+// when every one is written and flushed are they put in place, so that a
+// failed write (a full disk, say) changes none of them. Throws Error("Cannot
+// create file <name>") for the first file that fails.
+void SaveFiles(const std::vector<FileBytes> &files);
 
 } // namespace zufra

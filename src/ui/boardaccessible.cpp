@@ -1,10 +1,11 @@
 #include "ui/boardaccessible.h"
 
 #include "ui/boardcanvas.h"
+#include "ui/boardgeometry.h"
+#include "ui/boardtext.h"
 #include "ui/widgets.h"
 
 #include <QAccessible>
-#include <QEvent>
 #include <QHash>
 
 #include <cstdlib>
@@ -24,9 +25,9 @@ std::vector<const PanelButton *> rowButtons(const BoardCanvas &board)
 }
 
 // The first text right of the button on its line: the row's count.
-const BoardText::Run *runBeside(const QList<BoardText::Run> &runs, const QRect &button)
+const BoardModel::Run *runBeside(const QList<BoardModel::Run> &runs, const QRect &button)
 {
-    for (const BoardText::Run &run : runs) {
+    for (const BoardModel::Run &run : runs) {
         if (run.cell.top() == button.top() && run.cell.left() > button.right())
             return &run;
     }
@@ -34,16 +35,16 @@ const BoardText::Run *runBeside(const QList<BoardText::Run> &runs, const QRect &
 }
 
 // One line per text; a row's count after the caption of its row button.
-QStringList readingLines(const BoardCanvas &board, QList<BoardText::Run> *runsOut = nullptr)
+QStringList readingLines(const BoardCanvas &board, QList<BoardModel::Run> *runsOut = nullptr)
 {
-    const QList<BoardText::Run> runs = board.text().runs();
-    QHash<const BoardText::Run *, QString> captions;
+    const QList<BoardModel::Run> runs = board.model().runs();
+    QHash<const BoardModel::Run *, QString> captions;
     for (const PanelButton *button : rowButtons(board)) {
-        if (const BoardText::Run *count = runBeside(runs, button->geometry()))
+        if (const BoardModel::Run *count = runBeside(runs, button->geometry()))
             captions.insert(count, button->caption());
     }
     QStringList lines;
-    for (const BoardText::Run &run : runs) {
+    for (const BoardModel::Run &run : runs) {
         const QString caption = captions.value(&run);
         lines << (caption.isEmpty() ? run.text : caption + QStringLiteral(": ") + run.text);
     }
@@ -65,9 +66,20 @@ QString chipsWord(int count)
     return QStringLiteral("фишек");
 }
 
+// The row a row button stands level with; 0 when it stands by none.
+int rowOf(const PanelButton &button)
+{
+    for (int row = 1; row <= 3; ++row) {
+        if (zufra::board::rowTop(row) == button.geometry().top())
+            return row;
+    }
+    return 0;
+}
+
 bool isChosen(const PanelButton &button)
 {
-    return button.color() == colorOf(ColorName::clBlue);
+    const auto *board = qobject_cast<const BoardCanvas *>(button.parentWidget());
+    return board != nullptr && rowOf(button) != 0 && board->model().chosenRow() == rowOf(button);
 }
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
@@ -85,52 +97,21 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
-// Keeps what the accessibility layer was last told of the board, and tells
-// it what changed.
+// Tells the accessibility layer what changed on the board after each
+// handler: the text as a line change, the row buttons' counts and which row
+// is chosen.
 class BoardAnnouncer : public QObject {
 public:
     explicit BoardAnnouncer(BoardCanvas &board) : QObject(&board), m_board(&board)
     {
         m_reading = boardReading(board);
-        connect(&board, &BoardCanvas::textChanged, this, &BoardAnnouncer::boardChanged);
-        for (const PanelButton *button : rowButtons(board)) {
-            auto *watched = const_cast<PanelButton *>(button);
-            m_rows.insert(watched, {rowCountDescription(*button), isChosen(*button)});
-            watched->installEventFilter(this);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A row is chosen and let go only by its button's colour.
-        if (event->type() == QEvent::PaletteChange) {
-            auto *button = static_cast<PanelButton *>(watched);
-            RowState &row = m_rows[button];
-            const bool chosen = isChosen(*button);
-            if (chosen != row.chosen) {
-                row.chosen = chosen;
-                row.description = rowCountDescription(*button);
-                if (QAccessible::isActive()) {
-                    QAccessible::State changed;
-                    changed.checked = true;
-                    QAccessibleStateChangeEvent change(button, changed);
-                    QAccessible::updateAccessibility(&change);
-                    QAccessibleEvent described(button, QAccessible::DescriptionChanged);
-                    QAccessible::updateAccessibility(&described);
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
+        connect(&board, &BoardCanvas::changed, this, &BoardAnnouncer::boardChanged);
+        for (const PanelButton *button : rowButtons(board))
+            m_descriptions.insert(button, rowCountDescription(*button));
     }
 
 private:
-    struct RowState {
-        QString description;
-        bool chosen = false;
-    };
-
-    void boardChanged()
+    void boardChanged(const BoardModel::Reading &before, const BoardModel::Reading &now)
     {
         const QString reading = boardReading(*m_board);
         const LineChange change = lineChange(m_reading, reading);
@@ -149,13 +130,21 @@ private:
                 QAccessible::updateAccessibility(&event);
             }
         }
-        for (auto row = m_rows.begin(); row != m_rows.end(); ++row) {
-            const QString description = rowCountDescription(*row.key());
-            if (description == row->description)
+        for (auto row = m_descriptions.begin(); row != m_descriptions.end(); ++row) {
+            auto *button = const_cast<PanelButton *>(row.key());
+            const int index = rowOf(*button);
+            if (active && index != 0 && (before.chosenRow == index) != (now.chosenRow == index)) {
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent event(button, checked);
+                QAccessible::updateAccessibility(&event);
+            }
+            const QString description = rowCountDescription(*button);
+            if (description == row.value())
                 continue;
-            row->description = description;
+            row.value() = description;
             if (active) {
-                QAccessibleEvent event(row.key(), QAccessible::DescriptionChanged);
+                QAccessibleEvent event(button, QAccessible::DescriptionChanged);
                 QAccessible::updateAccessibility(&event);
             }
         }
@@ -163,7 +152,7 @@ private:
 
     BoardCanvas *m_board;
     QString m_reading;
-    QHash<PanelButton *, RowState> m_rows;
+    QHash<const PanelButton *, QString> m_descriptions;
 };
 
 } // namespace
@@ -178,8 +167,8 @@ QString rowCountDescription(const PanelButton &button)
     const auto *board = qobject_cast<const BoardCanvas *>(button.parentWidget());
     if (board == nullptr)
         return {};
-    const QList<BoardText::Run> runs = board->text().runs();
-    const BoardText::Run *count = runBeside(runs, button.geometry());
+    const QList<BoardModel::Run> runs = board->model().runs();
+    const BoardModel::Run *count = runBeside(runs, button.geometry());
     if (count == nullptr)
         return {};
     bool isNumber = false;
@@ -231,7 +220,7 @@ int BoardAccessible::characterCount() const
 QRect BoardAccessible::characterRect(int offset) const
 {
     // A line stands for its text's cells on the board.
-    QList<BoardText::Run> runs;
+    QList<BoardModel::Run> runs;
     const QStringList lines = readingLines(board(), &runs);
     int start = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -246,7 +235,7 @@ QRect BoardAccessible::characterRect(int offset) const
 int BoardAccessible::offsetAtPoint(const QPoint &point) const
 {
     const QPoint local = widget()->mapFromGlobal(point);
-    QList<BoardText::Run> runs;
+    QList<BoardModel::Run> runs;
     const QStringList lines = readingLines(board(), &runs);
     int start = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {

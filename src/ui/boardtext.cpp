@@ -1,54 +1,5 @@
 #include "ui/boardtext.h"
 
-#include <algorithm>
-
-void BoardText::write(const QRect &rect, const QString &text)
-{
-    cover(rect);
-    if (rect.isEmpty())
-        return;
-    m_runs.append({rect, text});
-    m_bounds |= rect;
-    if (!text.trimmed().isEmpty())
-        ++m_revision;
-}
-
-void BoardText::cover(const QRect &rect)
-{
-    // Most of what is painted is chips, beside every text: they must cost
-    // next to nothing.
-    if (!rect.intersects(m_bounds))
-        return;
-    const auto gone = [&](const Run &run) { return run.cell.intersects(rect); };
-    if (std::none_of(m_runs.cbegin(), m_runs.cend(), gone))
-        return;
-    const auto readable = [&](const Run &run) {
-        return gone(run) && !run.text.trimmed().isEmpty();
-    };
-    if (std::any_of(m_runs.cbegin(), m_runs.cend(), readable))
-        ++m_revision;
-    m_runs.removeIf(gone);
-    m_bounds = QRect();
-    for (const Run &run : m_runs)
-        m_bounds |= run.cell;
-}
-
-QList<BoardText::Run> BoardText::runs() const
-{
-    QList<Run> result;
-    for (const Run &run : m_runs) {
-        const QString text = run.text.trimmed();
-        if (!text.isEmpty())
-            result.append({run.cell, text});
-    }
-    std::stable_sort(result.begin(), result.end(), [](const Run &a, const Run &b) {
-        if (a.cell.top() != b.cell.top())
-            return a.cell.top() < b.cell.top();
-        return a.cell.left() < b.cell.left();
-    });
-    return result;
-}
-
 LineChange lineChange(const QString &before, const QString &after)
 {
     if (before == after)

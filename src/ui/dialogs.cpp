@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -42,4 +43,18 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
 void QtDialogs::showMessage(const QString &text)
 {
     okBox(m_parent, QMessageBox::NoIcon, kTitle, text);
+}
+
+bool QtDialogs::question(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent);
+    box.setTextFormat(Qt::PlainText);
+    // The program loads no translations: the buttons get their Russian
+    // captions here.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

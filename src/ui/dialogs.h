@@ -22,6 +22,9 @@ public:
                              const QString &defaultText) = 0;
     // A plain box with the text and one OK button.
     virtual void showMessage(const QString &text) = 0;
+    // A question with the buttons "Да" and "Нет", "Нет" the default, the title
+    // "Зуфра"; true for "Да", false for "Нет", Escape or closing the box.
+    virtual bool question(const QString &text) = 0;
 };
 
 // The real dialogs, on QMessageBox and QInputDialog.
@@ -35,6 +38,7 @@ public:
     QString inputBox(const QString &caption, const QString &prompt,
                      const QString &defaultText) override;
     void showMessage(const QString &text) override;
+    bool question(const QString &text) override;
 
 private:
     QWidget *m_parent;

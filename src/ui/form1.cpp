@@ -10,6 +10,7 @@
 #include "ui/formbuilder.h"
 #include "ui/formlayout.h"
 #include "ui/images.h"
+#include "ui/knowledgekeeper.h"
 #include "ui/memo.h"
 #include "ui/memolines.h"
 #include "ui/qtext.h"
@@ -50,44 +51,6 @@ QFont ownFont(const QFont &font)
     return result;
 }
 
-template <typename T> void bindControl(const FormControls &controls, T *&member, const char *name)
-{
-    member = qobject_cast<T *>(controls.at(name));
-    Q_ASSERT_X(member, name, "a control of another kind in the layout");
-}
-
-struct HandlerBinding {
-    const char *control;
-    void (TForm1::*handler)();
-};
-
-// Every event that does something, with its handler.
-constexpr HandlerBinding kHandlers[] = {
-    {"ToolButton1", &TForm1::ToolButton1Click},
-    {"ToolButton3", &TForm1::ToolButton3Click},
-    {"ToolButton4", &TForm1::ToolButton4Click},
-    {"ToolButton5", &TForm1::ToolButton5Click},
-    {"ToolButton6", &TForm1::ToolButton6Click},
-    {"N5", &TForm1::N5Click},
-    {"N6", &TForm1::N6Click},
-    {"P1", &TForm1::P1Click},
-    {"P2", &TForm1::P2Click},
-    {"P3", &TForm1::P3Click},
-    {"BitBtn2", &TForm1::BitBtn2Click},
-    {"Button3", &TForm1::Button3Click},
-    {"RadioButton1", &TForm1::RadioButton1Click},
-    {"RadioButton2", &TForm1::RadioButton2Click},
-    {"RadioButton3", &TForm1::RadioButton3Click},
-    {"RadioButton4", &TForm1::RadioButton4Click},
-    {"BitBtn1", &TForm1::BitBtn1Click},
-    {"Button2", &TForm1::Button2Click},
-    {"Button1", &TForm1::Button1Click},
-    {"SvButton4", &TForm1::SvButton4Click},
-    {"Button4", &TForm1::Button4Click},
-    {"Button5", &TForm1::Button5Click},
-    {"Button6", &TForm1::Button6Click},
-};
-
 } // namespace
 
 TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(dialogs)
@@ -102,7 +65,8 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
         std::make_unique<MemoLines>(*Memo2, zufra::StringList(zufra::BuiltinGameReport()));
     m_positionRecord =
         std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
-    connectHandlers();
+    m_keeper =
+        std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
     makeAccessible(*this);
     guarded([this] { FormCreate(); });
 }
@@ -136,38 +100,48 @@ void TForm1::buildControls()
     Canvas->setCanvasFont(controlFont(window.fontHeight));
     setCentralWidget(Canvas);
 
-    const FormControls controls = buildFormControls(*Canvas);
-#define TFORM1_BIND_CONTROL(Type, name) bindControl(controls, name, #name);
-    TFORM1_CONTROLS(TFORM1_BIND_CONTROL)
-#undef TFORM1_BIND_CONTROL
+    const std::vector<QWidget *> controls = buildFormControls(*Canvas);
+    const std::span<const ControlDesign> designs = formLayout();
+    for (std::size_t row = 0; row < designs.size(); ++row) {
+        const ControlDesign &design = designs[row];
+        if (design.member.bind != nullptr)
+            design.member.bind(*this, controls[row]);
+        if (design.handler != nullptr)
+            connectHandler(design.kind, controls[row], design.handler);
+    }
+    connect(N5, &QAction::triggered, this, handlerCall(&TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, handlerCall(&TForm1::N6Click));
 
     move(window.left, window.top);
     resize(window.clientWidth, window.clientHeight + MainMenu1->sizeHint().height());
 }
 
-void TForm1::connectHandlers()
+void TForm1::connectHandler(ControlKind kind, QWidget *control, void (TForm1::*handler)())
 {
-    for (const HandlerBinding &binding : kHandlers) {
-        QObject *control = findChild<QObject *>(qs(binding.control));
-        const auto run = [this, handler = binding.handler] {
-            guarded([this, handler] { (this->*handler)(); });
-        };
-        if (auto *action = qobject_cast<QAction *>(control)) {
-            connect(action, &QAction::triggered, this, run);
-        } else if (auto *radio = qobject_cast<QRadioButton *>(control)) {
-            // Only becoming selected runs the handler, not a click on the
-            // button that is selected already.
-            connect(radio, &QRadioButton::toggled, this, [run](bool checked) {
-                if (checked)
-                    run();
-            });
-        } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-            connect(button, &QAbstractButton::clicked, this, run);
-        } else if (auto *panel = qobject_cast<PanelButton *>(control)) {
-            connect(panel, &PanelButton::clicked, this, run);
-        } else {
-            qFatal("No control %s for its handler", binding.control);
-        }
+    // The builder made the control as its kind's class, and the design's
+    // table gives handlers only to the kinds below.
+    switch (kind) {
+    case ControlKind::RadioButton:
+        // Only becoming selected runs the handler, not a click on the button
+        // that is selected already.
+        connect(static_cast<QRadioButton *>(control), &QRadioButton::toggled, this,
+                [run = handlerCall(handler)](bool checked) {
+                    if (checked)
+                        run();
+                });
+        return;
+    case ControlKind::PanelButton:
+        connect(static_cast<PanelButton *>(control), &PanelButton::clicked, this,
+                handlerCall(handler));
+        return;
+    case ControlKind::ToolButton:
+    case ControlKind::PushButton:
+    case ControlKind::BitBtn:
+        connect(static_cast<QAbstractButton *>(control), &QAbstractButton::clicked, this,
+                handlerCall(handler));
+        return;
+    default:
+        Q_UNREACHABLE();
     }
 }
 
@@ -200,14 +174,18 @@ void TForm1::FormShow()
     zufra::Knowledge lists = knowledge();
     guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
     // The counters come from the record as it stands, loaded or not.
-    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord); });
+    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord, m_knowledgeOutcome); });
 }
 
 bool TForm1::FormClose()
 {
+    // Once a close could not save, the box is not shown again: the user is
+    // asked whether to leave without saving, or stays.
+    if (m_keeper->closeFailed())
+        return m_keeper->saveQuietly() || m_keeper->closeWithoutSaving(m_dialogs);
     bool saved = false;
     guarded([&] {
-        zufra::SaveKnowledge(knowledge(), m_knowledgeOutcome);
+        m_keeper->saveAtClose();
         saved = true;
     });
     return saved;

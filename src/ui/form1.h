@@ -5,10 +5,9 @@
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <memory>
-#include <utility>
+#include <span>
 
 class QAction;
 class QGroupBox;
@@ -23,6 +22,7 @@ class QToolButton;
 class BitBtn;
 class BoardCanvas;
 class Dialogs;
+class KnowledgeKeeper;
 class Label;
 class Memo;
 class MemoLines;
@@ -30,63 +30,8 @@ class Panel;
 class PanelButton;
 class SpinEdit;
 class Tobigr;
-
-// The controls of the window's design that the code names, with their
-// classes, in the order of creation: each becomes a member of TForm1 of that
-// name, bound to the control the builder made. A control that no code names
-// needs no entry.
-#define TFORM1_CONTROLS(X)                                                                         \
-    X(Label, Label7)                                                                               \
-    X(Label, Label8)                                                                               \
-    X(Panel, Panel4)                                                                               \
-    X(Memo, Memo4)                                                                                 \
-    X(Memo, Memo5)                                                                                 \
-    X(Memo, Memo6)                                                                                 \
-    X(QGroupBox, GroupBox4)                                                                        \
-    X(SpinEdit, SpinEdit2)                                                                         \
-    X(BitBtn, BitBtn2)                                                                             \
-    X(QPushButton, Button3)                                                                        \
-    X(Panel, Panel1)                                                                               \
-    X(QGroupBox, GroupBox2)                                                                        \
-    X(QRadioButton, RadioButton1)                                                                  \
-    X(QRadioButton, RadioButton2)                                                                  \
-    X(QGroupBox, GroupBox3)                                                                        \
-    X(Label, Label5)                                                                               \
-    X(Label, Label6)                                                                               \
-    X(QRadioButton, RadioButton3)                                                                  \
-    X(QRadioButton, RadioButton4)                                                                  \
-    X(BitBtn, BitBtn1)                                                                             \
-    X(QPushButton, Button2)                                                                        \
-    X(PanelButton, P1)                                                                             \
-    X(PanelButton, P2)                                                                             \
-    X(PanelButton, P3)                                                                             \
-    X(Panel, Panel2)                                                                               \
-    X(Label, Label1)                                                                               \
-    X(Label, Label2)                                                                               \
-    X(Label, Label3)                                                                               \
-    X(Label, Label4)                                                                               \
-    X(QPushButton, Button1)                                                                        \
-    X(QLineEdit, Editncol1)                                                                        \
-    X(QLineEdit, Editncol2)                                                                        \
-    X(QLineEdit, Editncol3)                                                                        \
-    X(QWidget, ControlBar1)                                                                        \
-    X(QToolBar, ToolBar1)                                                                          \
-    X(QToolButton, ToolButton1)                                                                    \
-    X(QWidget, ToolButton2)                                                                        \
-    X(QToolButton, ToolButton3)                                                                    \
-    X(QToolButton, ToolButton4)                                                                    \
-    X(QToolButton, ToolButton5)                                                                    \
-    X(QToolButton, ToolButton6)                                                                    \
-    X(Panel, Panel3)                                                                               \
-    X(QPushButton, SvButton4)                                                                      \
-    X(Memo, Memo1)                                                                                 \
-    X(QPushButton, Button4)                                                                        \
-    X(Panel, Panel5)                                                                               \
-    X(Memo, Memo3)                                                                                 \
-    X(Memo, Memo2)                                                                                 \
-    X(QPushButton, Button5)                                                                        \
-    X(QPushButton, Button6)                                                                        \
-    X(Memo, Memo7)
+enum class ControlKind;
+struct ControlDesign;
 
 // The main window: the board, the toolbar and menu, the row buttons and the
 // take box, the set-up panels, the hint panel, and the memos that hold the
@@ -106,11 +51,88 @@ public:
     ~TForm1() override;
 
     void setHelpWindow(Tobigr *helpWindow) { obigr = helpWindow; }
+    // Saves the lists for every way the program ends.
+    KnowledgeKeeper &keeper() { return *m_keeper; }
 
     // The working knowledge lists; the first two live in Memo1 and Memo2.
     zufra::Knowledge knowledge();
 
-    // Handlers, named after their control and event.
+    // The board's two operations, which the board's tests drive directly.
+    void PaintRows(bool Visible);
+    void ClearBoard();
+
+    zufra::TGameState State;
+
+    // Controls, in the window's creation order; each but the menu is bound to
+    // its row of the window's design (formlayout.cpp).
+    BoardCanvas *Canvas = nullptr; // the client area: the drawing surface
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *N2 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+    Label *Label7 = nullptr;
+    Label *Label8 = nullptr;
+    Panel *Panel4 = nullptr;
+    Memo *Memo4 = nullptr;
+    Memo *Memo5 = nullptr;
+    Memo *Memo6 = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    SpinEdit *SpinEdit2 = nullptr;
+    BitBtn *BitBtn2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    Panel *Panel1 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    Label *Label5 = nullptr;
+    Label *Label6 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    BitBtn *BitBtn1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    PanelButton *P1 = nullptr;
+    PanelButton *P2 = nullptr;
+    PanelButton *P3 = nullptr;
+    Panel *Panel2 = nullptr;
+    Label *Label1 = nullptr;
+    Label *Label2 = nullptr;
+    Label *Label3 = nullptr;
+    Label *Label4 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLineEdit *Editncol1 = nullptr;
+    QLineEdit *Editncol2 = nullptr;
+    QLineEdit *Editncol3 = nullptr;
+    QWidget *ControlBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr;
+    QWidget *ToolButton2 = nullptr;
+    QToolButton *ToolButton3 = nullptr;
+    QToolButton *ToolButton4 = nullptr;
+    QToolButton *ToolButton5 = nullptr;
+    QToolButton *ToolButton6 = nullptr;
+    Panel *Panel3 = nullptr;
+    QPushButton *SvButton4 = nullptr;
+    Memo *Memo1 = nullptr;
+    QPushButton *Button4 = nullptr;
+    Panel *Panel5 = nullptr;
+    Memo *Memo3 = nullptr;
+    Memo *Memo2 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button6 = nullptr;
+    Memo *Memo7 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The design's table takes the handlers' addresses.
+    friend std::span<const ControlDesign> formLayout();
+
+    // Handlers, named after their control and event; the design's table
+    // binds each to its control.
     void FormCreate();
     void FormShow();
     bool FormClose(); // false: a file could not be written, the window stays
@@ -143,42 +165,27 @@ public:
     void ConfirmMove();
     void ApplyHumanMove();
     bool ComputerMove(); // false: no chip on the board, no move was made
-    void PaintRows(bool Visible);
-    void ClearBoard();
 
-    zufra::TGameState State;
-
-    // Controls, in the window's creation order.
-    BoardCanvas *Canvas = nullptr; // the client area: the drawing surface
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *N2 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *N6 = nullptr;
-
-#define TFORM1_DECLARE_CONTROL(Type, name) Type *name = nullptr;
-    TFORM1_CONTROLS(TFORM1_DECLARE_CONTROL)
-#undef TFORM1_DECLARE_CONTROL
-
-    Tobigr *obigr = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
     // Runs a handler; a zufra::Error that it does not catch ends it at that
     // step and shows the failure box.
     void guarded(const std::function<void()> &handler);
+    // The handler, guarded, for a signal.
+    auto handlerCall(void (TForm1::*handler)())
+    {
+        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+    }
 
-    void chooseRow(int row, PanelButton *button);
+    void chooseRow(int row);
     void buildControls();
-    void connectHandlers();
+    // Runs the handler when the control of that kind is clicked, or for a
+    // radio button when it becomes selected.
+    void connectHandler(ControlKind kind, QWidget *control, void (TForm1::*handler)());
     // Enter clicks the focused button (a radio button is none), or else the
     // first OK button that is visible and enabled; a memo keeps it as a line
     // break.
     bool pressEnter();
 
+    Tobigr *obigr = nullptr;
     Dialogs &m_dialogs;
     std::unique_ptr<MemoLines> m_losingTable;    // Memo1
     std::unique_ptr<MemoLines> m_gameReport;     // Memo2
@@ -187,4 +194,5 @@ private:
     // What became of each file at start-up or at the last restore; until the
     // window is first shown, nothing was loaded and nothing is saved.
     zufra::KnowledgeOutcome m_knowledgeOutcome;
+    std::unique_ptr<KnowledgeKeeper> m_keeper;
 };

@@ -11,6 +11,7 @@
 #include "game/turncycle.h"
 #include "ui/boardcanvas.h"
 #include "ui/boardgeometry.h"
+#include "ui/knowledgekeeper.h"
 #include "ui/qtext.h"
 #include "ui/spinedit.h"
 #include "ui/widgets.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -42,6 +44,16 @@ void drawText(BoardCanvas *canvas, BoardPoint at, const QString &text)
 void clear(BoardCanvas *canvas, BoardRect rect)
 {
     canvas->fillRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+// The board holds which row is chosen; its button stands in blue, the others
+// in the button colour.
+void showChosenRow(TForm1 &form, int row)
+{
+    form.Canvas->setChosenRow(row);
+    PanelButton *const buttons[] = {form.P1, form.P2, form.P3};
+    for (int each = 1; each <= 3; ++each)
+        buttons[each - 1]->setColor(each == row ? colorOf(ColorName::clBlue) : btnFace());
 }
 
 void showRowMessage(BoardCanvas *canvas, RowCheck check)
@@ -152,9 +164,7 @@ void TForm1::StartGame()
 
 void TForm1::ConfirmMove()
 {
-    P2->setColor(btnFace());
-    P1->setColor(btnFace());
-    P3->setColor(btnFace());
+    showChosenRow(*this, 0);
     GroupBox4->hide();
 
     const TurnTransition *step = FindTransition(State.VsComputer, State.Turn);
@@ -199,7 +209,12 @@ void TForm1::ConfirmMove()
         Button3->hide();
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();
+        const std::int32_t before = State.PositionCount;
         RecordLosingPosition(State, lists, m_knowledgeOutcome);
+        // A position learned goes to disk at once; if it cannot, the close
+        // tries again and tells.
+        if (State.PositionCount != before)
+            m_keeper->saveQuietly();
     }
 }
 
@@ -234,25 +249,22 @@ bool TForm1::ComputerMove()
 
 void TForm1::P1Click()
 {
-    chooseRow(1, P1);
+    chooseRow(1);
 }
 
 void TForm1::P2Click()
 {
-    chooseRow(2, P2);
+    chooseRow(2);
 }
 
 void TForm1::P3Click()
 {
-    chooseRow(3, P3);
+    chooseRow(3);
 }
 
-void TForm1::chooseRow(int row, PanelButton *button)
+void TForm1::chooseRow(int row)
 {
-    button->setColor(colorOf(ColorName::clBlue));
-    for (PanelButton *other : {P1, P2, P3})
-        if (other != button)
-            other->setColor(btnFace());
+    showChosenRow(*this, row);
     GroupBox4->show();
     State.ChosenRow = row;
     if (State.Rows[row] != 0) {

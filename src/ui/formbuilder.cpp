@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -103,36 +102,36 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
 // a container where it stands; only controls that take the focus by Tab are
 // linked. Those without a tab order of their own (the toolbar's buttons)
 // follow the others in the order of creation, left to right.
-void collectTabChain(const FormControls &controls, std::string_view parent,
+void collectTabChain(const std::vector<QWidget *> &controls, int parent,
                      std::vector<QWidget *> &chain)
 {
-    std::vector<const ControlDesign *> children;
-    for (const ControlDesign &design : formLayout()) {
-        if (design.parent == parent &&
-            (design.tabOrder >= 0 || controls.at(design.name)->focusPolicy() & Qt::TabFocus))
-            children.push_back(&design);
+    const std::span<const ControlDesign> designs = formLayout();
+    std::vector<std::size_t> children;
+    for (std::size_t row = 0; row < designs.size(); ++row) {
+        if (designs[row].parentRow == parent &&
+            (designs[row].tabOrder >= 0 || controls[row]->focusPolicy() & Qt::TabFocus))
+            children.push_back(row);
     }
-    const auto order = [](const ControlDesign *design) {
-        return design->tabOrder >= 0 ? design->tabOrder : std::numeric_limits<int>::max();
+    const auto order = [&](std::size_t row) {
+        return designs[row].tabOrder >= 0 ? designs[row].tabOrder : std::numeric_limits<int>::max();
     };
-    std::stable_sort(
-        children.begin(), children.end(),
-        [&](const ControlDesign *a, const ControlDesign *b) { return order(a) < order(b); });
-    for (const ControlDesign *design : children) {
-        QWidget *widget = controls.at(design->name);
-        if (widget->focusPolicy() & Qt::TabFocus)
-            chain.push_back(widget);
-        collectTabChain(controls, design->name, chain);
+    std::stable_sort(children.begin(), children.end(),
+                     [&](std::size_t a, std::size_t b) { return order(a) < order(b); });
+    for (const std::size_t row : children) {
+        if (controls[row]->focusPolicy() & Qt::TabFocus)
+            chain.push_back(controls[row]);
+        collectTabChain(controls, static_cast<int>(row), chain);
     }
 }
 
 } // namespace
 
-FormControls buildFormControls(QWidget &clientArea)
+std::vector<QWidget *> buildFormControls(QWidget &clientArea)
 {
-    FormControls controls{{kWindowName, &clientArea}};
+    std::vector<QWidget *> controls;
     for (const ControlDesign &design : formLayout()) {
-        QWidget *widget = makeControl(design, controls.at(design.parent));
+        QWidget *parent = design.parentRow < 0 ? &clientArea : controls[design.parentRow];
+        QWidget *widget = makeControl(design, parent);
         widget->setObjectName(qs(design.name));
         widget->setGeometry(design.left, design.top, design.width, design.height);
         widget->setFont(controlFont(design.fontHeight));
@@ -141,11 +140,11 @@ FormControls buildFormControls(QWidget &clientArea)
             label->setText(qs(design.caption)); // after the font: it sizes the label
         widget->setVisible(design.visible);
         widget->setEnabled(design.enabled);
-        controls.emplace(design.name, widget);
+        controls.push_back(widget);
     }
 
     std::vector<QWidget *> chain;
-    collectTabChain(controls, kWindowName, chain);
+    collectTabChain(controls, -1, chain);
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     return controls;

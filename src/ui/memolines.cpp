@@ -27,7 +27,7 @@ QStringList MemoLines::pendingLines() const
 
 QString MemoLines::takePendingText()
 {
-    const std::string_view text = m_core.text();
+    const std::string text = m_core.text();
     QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     dropPending();
     return result;
@@ -109,7 +109,7 @@ void MemoLines::assignFrom(zufra::StringList lines)
         return;
     }
     // The list's text is already the document's: every line followed by "\n".
-    const std::string_view text = lines.text();
+    const std::string text = lines.text();
     m_memo.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

@@ -83,14 +83,21 @@ std::vector<std::string> plus(std::vector<std::string> lines, const std::string 
 }
 
 // The message ReadPositionRecord throws, empty when it throws nothing.
-std::string readRecord(TGameState &state, const TextLines &record)
+std::string readRecord(TGameState &state, const TextLines &record, KnowledgeOutcome &outcome)
 {
     try {
-        ReadPositionRecord(state, record);
+        ReadPositionRecord(state, record, outcome);
     } catch (const Error &error) {
         return error.what();
     }
     return std::string();
+}
+
+// As after a load that read all three files.
+std::string readRecord(TGameState &state, const TextLines &record)
+{
+    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
+    return readRecord(state, record, outcome);
 }
 
 } // namespace
@@ -108,6 +115,8 @@ private slots:
     void shortRecordIsPadded();
     void readPositionRecord_data();
     void readPositionRecord();
+    void refusedRecordLearnsNothing_data();
+    void refusedRecordLearnsNothing();
 };
 
 void TestLearning::recordLosingPosition_data()
@@ -349,11 +358,62 @@ void TestLearning::readPositionRecord()
     TGameState state = stateAfterStartup({1, 1, 1}, {"1", "1", "1"}, {70, 71, 72}, 77);
     state.PositionText = "77";
     const StringList lines(toLines(record));
+    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
 
-    QCOMPARE(readRecord(state, lines), error.toStdString());
+    QCOMPARE(readRecord(state, lines, outcome), error.toStdString());
     QCOMPARE(state.PositionCount, count);
     QCOMPARE(toList(state.LastPosition), last);
     QCOMPARE(state.PositionText, std::string("77"));
+    QCOMPARE(outcome.files[2], error.isEmpty() ? FileOutcome::Loaded : FileOutcome::Refused);
+}
+
+// A record read from its file whose lines cannot all be read: the counters
+// fall back line by line, so the numbering would give again a number that
+// the table holds ("abc": 9 once more). The run learns nothing, and the record
+// is still written back as it was read. A readable record learns as before.
+void TestLearning::refusedRecordLearnsNothing_data()
+{
+    QTest::addColumn<QByteArrayList>("record");
+    QTest::addColumn<bool>("learns");
+
+    QTest::newRow("abc") << QByteArrayList{"abc"} << false;
+    QTest::newRow("empty") << QByteArrayList{} << false;
+    QTest::newRow("two lines") << QByteArrayList{"9", "0"} << false;
+    QTest::newRow("count unreadable") << QByteArrayList{"12", "x", "5", "7"} << false;
+    QTest::newRow("readable") << QByteArrayList{"10", "0", "6", "6"} << true;
+}
+
+void TestLearning::refusedRecordLearnsNothing()
+{
+    QFETCH(QByteArrayList, record);
+    QFETCH(bool, learns);
+
+    Lists lists;
+    lists.record.assign(toLines(record));
+    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
+    TGameState state;
+    SetStartupDefaults(state);
+    state.VsComputer = true;
+    state.ComputerMovedFirst = true;
+    QCOMPARE(readRecord(state, lists.record, outcome).empty(), learns);
+    const qint32 before = state.PositionCount;
+
+    // Passes both tests against every record above.
+    accept(state, {0, 6, 9}, {"0", "6", "9"});
+    RecordLosingPosition(state, lists.knowledge, outcome);
+    QCOMPARE(outcome.mayLearn(), learns);
+    QCOMPARE(outcome.maySave(2), true);
+    QCOMPARE(state.PositionCount, learns ? before + 1 : before);
+    QCOMPARE(lists.table.count(), static_cast<int>(kTableBefore.size()) + (learns ? 1 : 0));
+    const std::vector<std::string> learned{"11", "0", "6", "9"};
+    QCOMPARE(lists.record.lines(), learns ? learned : toLines(record));
+
+    // A record that was never read from a file is the built-in one: it is
+    // never refused.
+    KnowledgeOutcome missing;
+    missing.files = {FileOutcome::Loaded, FileOutcome::Loaded, FileOutcome::Missing};
+    QCOMPARE(readRecord(state, StringList(BuiltinPositionRecord()), missing), std::string());
+    QCOMPARE(missing.mayLearn(), true);
 }
 
 QTEST_APPLESS_MAIN(TestLearning)

@@ -204,9 +204,10 @@ void TestDamagedFiles::startAndCloseWithDamagedFile_data()
         *row("20 MB of random bytes without NUL")
             << file << false << randomText << randomTextLoaded
             << boxes(refused(randomTextLoaded.value(0))) << counters(builtinCounters);
+        // A NUL is skipped; the lines after it are read all the same.
         *row("NUL byte after the lines")
             << file << false << asFile(known.seeded) + '\0' + "hidden tail\r\nmore\r\n"
-            << known.seeded << QStringList{} << seededCounters;
+            << known.seeded + QStringList{"hidden tail", "more"} << QStringList{} << seededCounters;
         *row("two lines") << file << false << QByteArray("10\r\n0\r\n") << QStringList{"10", "0"}
                           << boxes(refused("")) << counters({10, 0, 4, 6});
         *row("abc") << file << false << QByteArray("abc") << QStringList{"abc"}

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -210,8 +211,14 @@ void TestDisplay::windowShowsAtItsPlace()
                  qPrintable(describe(screen, p.x(), p.y())));
     }
 
-    // Ended by a signal, the program has saved nothing: no file half written.
-    QCOMPARE(QDir(workFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // Ended by a signal, the program has saved as a close saves: the built-in
+    // lists, whole, and no other file.
+    const QDir folder(workFolder.path());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+    QCOMPARE(QFileInfo(folder.filePath("pdsk.txt")).size(), 459);
+    QCOMPARE(QFileInfo(folder.filePath("othcet.txt")).size(), 78);
+    QCOMPARE(QFileInfo(folder.filePath("pozicia.txt")).size(), 12);
 }
 
 // A middle click pastes the selection; with nothing selected anywhere on the

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -229,8 +230,14 @@ void TestWayland::programShowsItsWindow()
         QVERIFY2(isLight(screen.pixelColor(p)), qPrintable(describe(screen, p)));
     }
 
-    // Ended by a signal, the program has saved nothing.
-    QCOMPARE(QDir(workFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // Ended by a signal, the program has saved as a close saves: the built-in
+    // lists, whole, and no other file.
+    const QDir folder(workFolder.path());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+    QCOMPARE(QFileInfo(folder.filePath("pdsk.txt")).size(), 459);
+    QCOMPARE(QFileInfo(folder.filePath("othcet.txt")).size(), 78);
+    QCOMPARE(QFileInfo(folder.filePath("pozicia.txt")).size(), 12);
 }
 
 void TestWayland::closeWritesTheKnowledgeFiles()

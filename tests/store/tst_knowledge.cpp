@@ -7,7 +7,10 @@
 
 #include <QMap>
 
+#include <csignal>
 #include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace zufra;
@@ -60,8 +63,12 @@ private slots:
     void loadReadsThoseThatExist_data();
     void loadReadsThoseThatExist();
     void loadStopsAtUnreadableFile();
-    void saveStopsAtFailingFile_data();
-    void saveStopsAtFailingFile();
+    void saveFailureChangesNoFile_data();
+    void saveFailureChangesNoFile();
+    void saveOutOfRoomChangesNoFile_data();
+    void saveOutOfRoomChangesNoFile();
+    void nulCostsNoLine_data();
+    void nulCostsNoLine();
     void restoreWritesAndReadsBack();
     void restoreStopsAtFailingFile_data();
     void restoreStopsAtFailingFile();
@@ -72,6 +79,7 @@ private slots:
 private:
     storetest::WorkingFolder m_folder;
     QList<QByteArray> m_initialFiles; // pdsk.txt, othcet.txt, pozicia.txt as restored
+    QByteArray m_table14;             // the initial table and rows 9 to 12, as saved
 };
 
 // The fixtures were made by iconv from hand-typed text, apart from the code.
@@ -173,9 +181,9 @@ void TestKnowledge::loadStopsAtUnreadableFile()
         (QList<QStringList>{{"table"}, toQt(BuiltinGameReport()), toQt(BuiltinPositionRecord())}));
 }
 
-// A folder in the way of one file: those before it are written, those after
-// it are not, and a later save writes all three.
-void TestKnowledge::saveStopsAtFailingFile_data()
+// A folder in the way of one file: no file changes, neither those before it
+// nor those after it, and a later save writes all three.
+void TestKnowledge::saveFailureChangesNoFile_data()
 {
     QTest::addColumn<int>("failing");
 
@@ -184,23 +192,129 @@ void TestKnowledge::saveStopsAtFailingFile_data()
     QTest::newRow("record") << 2;
 }
 
-void TestKnowledge::saveStopsAtFailingFile()
+void TestKnowledge::saveFailureChangesNoFile()
 {
     QFETCH(int, failing);
-    QVERIFY(QDir().mkdir(kFileNames[failing]));
+    for (int i = 0; i < 3; ++i) {
+        if (i == failing)
+            QVERIFY(QDir().mkdir(kFileNames[i]));
+        else
+            QVERIFY(writeBytes(kFileNames[i], "old\r\n"));
+    }
 
     Lists lists;
     lists.table.add("   9                0            6           6");
     QCOMPARE(errorOf([&] { SaveKnowledge(lists.knowledge); }),
              "Cannot create file " + kFileNames[failing]);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(QFileInfo(kFileNames[i]).isFile(), i < failing);
-    QCOMPARE(folderEntries().size(), failing + 1);
+        if (i != failing)
+            QCOMPARE(readBytes(kFileNames[i]), QByteArray("old\r\n"));
+    QCOMPARE(folderEntries().size(), 3);
 
     QVERIFY(QDir().rmdir(kFileNames[failing]));
     SaveKnowledge(lists.knowledge);
     QCOMPARE(readBytes("pdsk.txt").size(), 459 + 48);
     QCOMPARE(folderEntries().size(), 3);
+}
+
+// A save that runs out of room while it writes the report, after the table's
+// bytes went through: the table, the report and the record all stay as they
+// were, and no temporary file is left. The limit on a file's size cuts the
+// write anywhere; a small tmpfs, mounted where root may, is a full disk.
+void TestKnowledge::saveOutOfRoomChangesNoFile_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else the file size limit
+
+    QTest::newRow("file size limit") << false;
+    QTest::newRow("full file system") << true;
+}
+
+void TestKnowledge::saveOutOfRoomChangesNoFile()
+{
+    QFETCH(bool, fullDisk);
+    // Unmounted on every way out, after leaving it.
+    struct Mount {
+        QString path;
+        ~Mount()
+        {
+            if (!path.isEmpty()) {
+                QDir::setCurrent(path + "/..");
+                ::umount2(path.toLocal8Bit().constData(), MNT_DETACH);
+            }
+        }
+    } mount;
+    if (fullDisk) {
+        QVERIFY(QDir().mkdir("disk"));
+        const QString path = QDir::current().absoluteFilePath("disk");
+        if (::geteuid() != 0 ||
+            ::mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs can be mounted here (root only)");
+        mount.path = path;
+        QVERIFY(QDir::setCurrent(path));
+    }
+    const QList<QByteArray> old{"old table\r\n", "old report\r\n", "9\r\n0\r\n6\r\n6\r\n"};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writeBytes(kFileNames[i], old[i]));
+
+    Lists lists;
+    lists.table.add("   10                0            6           9");
+    // Far more than the 64 KiB of the disk and the limit below.
+    for (int i = 0; i < 4000; ++i)
+        lists.report.add("Позицию №" + std::to_string(i) + " выиграл Вася");
+    lists.record.assign({"10", "0", "6", "9"});
+
+    QString error;
+    if (fullDisk) {
+        error = errorOf([&] { SaveKnowledge(lists.knowledge); });
+    } else {
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        error = errorOf([&] { SaveKnowledge(lists.knowledge); });
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+    QCOMPARE(error, QString("Cannot create file othcet.txt"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readBytes(kFileNames[i]), old[i]);
+    QCOMPARE(folderEntries(), (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+}
+
+// A NUL byte costs no line: one inside row 5 of a table of 14 rows (654
+// bytes), or a zeroed block where a crash left one, and the next close writes
+// every row back, without the NULs.
+void TestKnowledge::nulCostsNoLine_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    QByteArray table = m_initialFiles[0];
+    for (const char *number : {"9", "10", "11", "12"})
+        table += QByteArray::fromStdString(LosingTableRow(number, "0", "6", "6")) + "\r\n";
+    QCOMPARE(table.size(), 653);
+    const qsizetype row5 = table.indexOf("   5 ");
+    QTest::newRow("nul inside row 5") << QByteArray(table).insert(row5 + 10, '\0');
+    QTest::newRow("zeroed tail") << table + QByteArray(4096, '\0');
+    QTest::newRow("zeroed block after row 7")
+        << QByteArray(table).insert(table.indexOf("   8 "), QByteArray(512, '\0'));
+    QTest::newRow("zeroed block and no final break")
+        << table.left(table.size() - 2) + QByteArray(100, '\0');
+    m_table14 = table;
+}
+
+void TestKnowledge::nulCostsNoLine()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(writeBytes("pdsk.txt", file));
+
+    Lists lists;
+    const KnowledgeOutcome outcome = LoadKnowledge(lists.knowledge);
+    QCOMPARE(lists.table.count(), 14);
+    SaveKnowledge(lists.knowledge, outcome);
+    QCOMPARE(readBytes("pdsk.txt"), m_table14);
 }
 
 void TestKnowledge::restoreWritesAndReadsBack()
@@ -293,7 +407,7 @@ void TestKnowledge::outcomeOfEachFile()
     const bool stopped = outcome.contains(FileOutcome::Failed);
     QCOMPARE(error.isEmpty(), !stopped);
     QCOMPARE(QList<FileOutcome>(told.files.begin(), told.files.end()), outcome);
-    QCOMPARE(told.complete(), !stopped);
+    QCOMPARE(told.mayLearn(), !stopped);
 
     // The save writes what may be written, over files read and missing ones;
     // a folder in the way is the one failure left.
@@ -322,7 +436,7 @@ void TestKnowledge::outcomeOfEachFile()
 void TestKnowledge::restoreRenewsOutcome()
 {
     KnowledgeOutcome told;
-    QVERIFY(!told.complete());
+    QVERIFY(!told.mayLearn());
     Lists lists;
     SaveKnowledge(lists.knowledge, told);
     QCOMPARE(folderEntries(), QStringList{});

@@ -119,6 +119,8 @@ private slots:
     void unencodableBecomesQuestionMark();
     void listIndexOutOfBounds();
     void editsKeepTheOtherLines();
+    void oneLineIsOneLine_data();
+    void oneLineIsOneLine();
 
     void fileExists_data();
     void fileExists();
@@ -138,6 +140,8 @@ private slots:
     void saveThroughLink_data();
     void saveThroughLink();
     void saveRemovesStaleTemps();
+    void saveFilesAsASet_data();
+    void saveFilesAsASet();
 
 private:
     storetest::WorkingFolder m_folder;
@@ -172,9 +176,23 @@ void TestTextList::roundTrip_data()
                            << QByteArray("a\r\n\r\nb\r\n");
     QTest::newRow("blanks kept") << QByteArray("  a  \r\n \r\n") << QStringList{"  a  ", " "}
                                  << QByteArray("  a  \r\n \r\n");
-    QTest::newRow("nul ends text") << QByteArray("ab\r\ncd\0ef\r\ngh", 14)
-                                   << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
-    QTest::newRow("nul first") << QByteArray("\0ab\r\n", 5) << QStringList{} << QByteArray();
+    // A NUL byte is skipped: the lines after it are read as usual, and a
+    // zeroed block, as a crash leaves one, costs no line.
+    QTest::newRow("nul inside a line")
+        << QByteArray("ab\r\ncd\0ef\r\ngh", 14) << QStringList{"ab", "cdef", "gh"}
+        << QByteArray("ab\r\ncdef\r\ngh\r\n");
+    QTest::newRow("nul first") << QByteArray("\0ab\r\n", 5) << QStringList{"ab"}
+                               << QByteArray("ab\r\n");
+    QTest::newRow("nul between cr and lf")
+        << QByteArray("a\r\0\nb", 5) << QStringList{"a", "b"} << QByteArray("a\r\nb\r\n");
+    QTest::newRow("nul after a last line without break")
+        << QByteArray("ab\r\ncd\0", 7) << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("zeroed tail") << QByteArray("ab\r\ncd\r\n") + QByteArray(4096, '\0')
+                                 << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("zeroed block between lines")
+        << QByteArray("ab\r\n") + QByteArray(512, '\0') + "cd\r\n"
+        << QStringList{"ab", "cd"} << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("zeroes only") << QByteArray(4096, '\0') << QStringList{} << QByteArray();
     // Long enough for whole words of ASCII between the characters that grow.
     QTest::newRow("cp1251 across words")
         << QByteArray("0123456789\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9"
@@ -245,6 +263,61 @@ void TestTextList::editsKeepTheOtherLines()
     list.release();
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.fileBytes(), std::string());
+}
+
+// A text given to a list as one line is kept as its file would read it back:
+// cut at each line break, its NULs dropped. Whether it comes by add, put or
+// assign, the list then equals what its saved bytes read back as.
+void TestTextList::oneLineIsOneLine_data()
+{
+    QTest::addColumn<QByteArray>("given"); // UTF-8
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("plain") << QByteArray("Вася") << QStringList{"Вася"};
+    QTest::newRow("empty") << QByteArray() << QStringList{""};
+    QTest::newRow("lone lf inside") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone cr inside") << QByteArray("a\rb") << QStringList{"a", "b"};
+    QTest::newRow("cr lf inside") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("lf cr inside") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("pasted name with its break")
+        << QByteArray("Позицию №9 выиграл Вася\n") << QStringList{"Позицию №9 выиграл Вася", ""};
+    QTest::newRow("cr lf at the end") << QByteArray("6\r\n") << QStringList{"6", ""};
+    QTest::newRow("lone cr at the end") << QByteArray("6\r") << QStringList{"6", ""};
+    QTest::newRow("break only") << QByteArray("\n") << QStringList{"", ""};
+    QTest::newRow("nul inside") << QByteArray("Ва\0ся", 9) << QStringList{"Вася"};
+    QTest::newRow("nul only") << QByteArray("\0", 1) << QStringList{""};
+    QTest::newRow("nul between cr and lf") << QByteArray("a\r\0\nb", 5) << QStringList{"a", "b"};
+    QTest::newRow("line separator") << QByteArray("a\u2028b") << QStringList{"a", "b"};
+    QTest::newRow("paragraph separator") << QByteArray("a\u2029b") << QStringList{"a", "b"};
+    QTest::newRow("other three-byte characters stay")
+        << QByteArray("a\u2026\u2116\u2030b") << QStringList{"a\u2026\u2116\u2030b"};
+}
+
+void TestTextList::oneLineIsOneLine()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QStringList, lines);
+    const std::string text = given.toStdString();
+    QCOMPARE(toQt(SplitLine(text)), lines);
+
+    const QStringList around{"before", "after"};
+    StringList added({"before"});
+    added.add(text);
+    added.add("after");
+    StringList put({"before", "old", "after"});
+    put.put(1, text);
+    const StringList assigned({"before", text, "after"});
+    const StringList constructed(std::vector<std::string>{"before", text, "after"});
+    StringList reassigned({"stale"});
+    reassigned.assign({"before", text, "after"});
+    const QStringList expected = QStringList{"before"} + lines + QStringList{"after"};
+    for (const StringList *list : std::initializer_list<const StringList *>{
+             &added, &put, &assigned, &constructed, &reassigned}) {
+        QCOMPARE(toQt(list->lines()), expected);
+        QCOMPARE(toQt(ParseTextList(list->fileBytes())), expected);
+        QCOMPARE(QByteArray::fromStdString(FormatTextList(fromQt(expected))),
+                 QByteArray::fromStdString(list->fileBytes()));
+    }
 }
 
 void TestTextList::listIndexOutOfBounds()
@@ -542,6 +615,60 @@ void TestTextList::saveRemovesStaleTemps()
         kept + QStringList{"pdsk.txt", ".pdsk.txt.folder00", ".pdsk.txt.link0000"};
     expected.sort();
     QCOMPARE(folderEntries(), expected);
+}
+
+// Several files saved as one set: when one of them cannot be written, none
+// changes, whether the others would have been renamed into place or, in a
+// folder the user may not write, written in place. Run as nobody, so that the
+// closed folder and the read-only file stop the save as they stop a user.
+void TestTextList::saveFilesAsASet_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("second"); // what stands as b.txt: "shared", "read-only", "folder"
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("open folder, both shared") << 0777 << "shared" << true;
+    QTest::newRow("open folder, second a folder") << 0777 << "folder" << false;
+    QTest::newRow("open folder, second read-only") << 0777 << "read-only" << false;
+    QTest::newRow("closed folder, both written in place") << 0555 << "shared" << true;
+    QTest::newRow("closed folder, second read-only") << 0555 << "read-only" << false;
+    QTest::newRow("closed folder, second a folder") << 0555 << "folder" << false;
+}
+
+void TestTextList::saveFilesAsASet()
+{
+    QFETCH(int, folderMode);
+    QFETCH(QString, second);
+    QFETCH(bool, saved);
+
+    QCOMPARE(::chmod(".", 0755), 0);
+    QVERIFY(QDir().mkdir("shared"));
+    const QByteArray old = "old\r\n";
+    QVERIFY(writeBytes("shared/a.txt", old));
+    QCOMPARE(::chmod("shared/a.txt", 0666), 0);
+    if (second == "folder") {
+        QVERIFY(QDir().mkdir("shared/b.txt"));
+    } else {
+        QVERIFY(writeBytes("shared/b.txt", old));
+        QCOMPARE(::chmod("shared/b.txt", second == "shared" ? 0666 : 0444), 0);
+    }
+    QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
+
+    const std::optional<bool> answer = asNobody([] {
+        return errorOf([] {
+                   SaveFiles({{"shared/a.txt", "new a\r\n"}, {"shared/b.txt", "new b\r\n"}});
+               })
+            .isEmpty();
+    });
+    ::chmod("shared", 0755);
+    if (!answer)
+        QSKIP("no unprivileged user to run the save as");
+    QCOMPARE(*answer, saved);
+    QCOMPARE(readBytes("shared/a.txt"), saved ? QByteArray("new a\r\n") : old);
+    if (second != "folder")
+        QCOMPARE(readBytes("shared/b.txt"), saved ? QByteArray("new b\r\n") : old);
+    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "b.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestTextList)

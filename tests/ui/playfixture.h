@@ -144,52 +144,62 @@ public:
         return expected.snapshot().copy(band);
     }
 
-    // The board reads: within band, exactly the text drawn at at.
-    bool bandShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
+    // What the board shows within band, read from it: nothing (an empty
+    // text) when the band is all background; the text drawn at at when the
+    // band shows exactly it; else what went wrong, with the texts drawn
+    // there, so that a failed comparison prints it. onScreen: as the user
+    // sees it, with the controls that lie over the board.
+    QString shownOn(const QRect &band, zufra::BoardPoint at, bool onScreen = false) const
     {
-        return expectedBand(band, at, text) == form->Canvas->snapshot().copy(band);
-    }
-
-    // As bandShows, but on the screen as the user sees it: with the controls
-    // that lie over the board.
-    bool screenShows(const QRect &band, zufra::BoardPoint at, const QString &text) const
-    {
-        const QImage want = expectedBand(band, at, text);
-        QImage have = form->Canvas->grab(band).toImage().convertToFormat(want.format());
-        have.setDevicePixelRatio(want.devicePixelRatio());
-        return want == have;
+        QImage have = form->Canvas->snapshot().copy(band);
+        if (onScreen) {
+            const QImage want = expectedBand(band, at, {});
+            have = form->Canvas->grab(band).toImage().convertToFormat(want.format());
+            have.setDevicePixelRatio(want.devicePixelRatio());
+        }
+        if (have == expectedBand(band, at, {}))
+            return {};
+        QString drawn;
+        QStringList there;
+        for (const BoardModel::Item &item : form->Canvas->model().items()) {
+            if (!item.isText() || !item.cell.intersects(band))
+                continue;
+            if (item.at == QPoint(at.x, at.y))
+                drawn = item.text;
+            there << QStringLiteral("\"%1\" at %2,%3")
+                         .arg(item.text)
+                         .arg(item.at.x())
+                         .arg(item.at.y());
+        }
+        if (!drawn.isNull() && have == expectedBand(band, at, drawn))
+            return drawn;
+        return QStringLiteral("pixels of no one text at %1,%2; drawn there: %3")
+            .arg(at.x)
+            .arg(at.y)
+            .arg(there.isEmpty() ? QStringLiteral("no text") : there.join(QStringLiteral(", ")));
     }
 
     // The prompt line, the result line right of row 3's count, the
-    // row-message line: each checked across the whole width of the board.
+    // row-message line: each read across the whole width of the board.
     QRect promptBand() const { return {0, 152, form->Canvas->width(), 24}; }
     QRect resultBand() const { return {124, 128, form->Canvas->width() - 124, 24}; }
     QRect rowMessageBand() const { return {0, 176, form->Canvas->width(), 24}; }
 
-    bool promptIs(const QString &text) const
-    {
-        return bandShows(promptBand(), zufra::board::kPromptAt, text);
-    }
-    bool resultIs(const QString &text) const
-    {
-        return bandShows(resultBand(), zufra::board::kResultAt, text);
-    }
-    bool requestShown() const
-    {
-        return bandShows(resultBand(), zufra::board::kRequestAt,
-                         QString::fromUtf8(zufra::kRequestCounts));
-    }
-    bool rowMessageIs(const char *text) const
-    {
-        return bandShows(rowMessageBand(), zufra::board::kRowMessageAt,
-                         text == nullptr ? QString() : QString::fromUtf8(text));
-    }
+    QString prompt() const { return shownOn(promptBand(), zufra::board::kPromptAt); }
+    QString result() const { return shownOn(resultBand(), zufra::board::kResultAt); }
+    // The request to enter counts, on the result line from x 130.
+    QString request() const { return shownOn(resultBand(), zufra::board::kRequestAt); }
+    QString rowMessage() const { return shownOn(rowMessageBand(), zufra::board::kRowMessageAt); }
 
-    // A row's count as drawn at the left of its band ("4  ").
-    bool countShown(int row, const QString &count) const
+    // A row's count as drawn at the left of its band, without the two blanks
+    // that follow it ("4" for "4  ").
+    QString count(int row) const
     {
         const int top = 56 + 24 * row;
-        return bandShows(QRect(50, top, 50, 16), {50, top}, count + "  ");
+        const QString shown = shownOn(QRect(50, top, 50, 16), {50, top});
+        if (shown.isEmpty() || shown.endsWith(QStringLiteral("  ")))
+            return shown.chopped(shown.isEmpty() ? 0 : 2);
+        return shown + QStringLiteral(" (without the two blanks)");
     }
 
     // The number a player takes from rows in a winning move when there is one,

@@ -1,16 +1,17 @@
 // What the board holds to be read: texts as drawn, taken away by whatever is
 // painted over them, in reading order; and the changes told as whole lines.
 #include "ui/boardcanvas.h"
+#include "ui/boardmodel.h"
 #include "ui/boardtext.h"
 
 #include <QtTest>
 
 namespace {
 
-QStringList texts(const BoardText &board)
+QStringList texts(const BoardModel &board)
 {
     QStringList result;
-    for (const BoardText::Run &run : board.runs())
+    for (const BoardModel::Run &run : board.runs())
         result << run.text;
     return result;
 }
@@ -34,7 +35,7 @@ private slots:
 
 void TestBoardText::readingOrder()
 {
-    BoardText board;
+    BoardModel board;
     board.write(QRect(50, 152, 120, 13), QStringLiteral("prompt"));
     board.write(QRect(150, 128, 80, 13), QStringLiteral("result"));
     board.write(QRect(50, 128, 20, 13), QStringLiteral("6  "));
@@ -44,22 +45,22 @@ void TestBoardText::readingOrder()
 
 void TestBoardText::coverTakesWholeText()
 {
-    BoardText board;
+    BoardModel board;
     board.write(QRect(50, 152, 240, 13), QStringLiteral("a long prompt"));
     board.write(QRect(50, 176, 100, 13), QStringLiteral("row message"));
     // The end of a game clears the prompt line only up to x 250.
-    board.cover(QRect(50, 152, 200, 24));
+    board.erase(QRect(50, 152, 200, 24));
     QCOMPARE(texts(board), QStringList{"row message"});
     // A rectangle beside a text leaves it.
-    board.cover(QRect(150, 176, 10, 24));
+    board.erase(QRect(150, 176, 10, 24));
     QCOMPARE(texts(board), QStringList{"row message"});
-    board.cover(QRect(149, 188, 10, 10));
+    board.erase(QRect(149, 188, 10, 10));
     QCOMPARE(texts(board), QStringList{});
 }
 
 void TestBoardText::overwriteReplaces()
 {
-    BoardText board;
+    BoardModel board;
     board.write(QRect(50, 80, 30, 13), QStringLiteral("16  "));
     board.write(QRect(50, 80, 20, 13), QStringLiteral("4  "));
     QCOMPARE(texts(board), QStringList{"4"});
@@ -67,7 +68,7 @@ void TestBoardText::overwriteReplaces()
 
 void TestBoardText::blanksAreNotRead()
 {
-    BoardText board;
+    BoardModel board;
     board.write(QRect(50, 80, 20, 13), QStringLiteral("   "));
     QCOMPARE(texts(board), QStringList{});
     QCOMPARE(board.revision(), 0);
@@ -75,15 +76,15 @@ void TestBoardText::blanksAreNotRead()
 
 void TestBoardText::revisionFollowsWhatCanBeRead()
 {
-    BoardText board;
-    board.cover(QRect(0, 0, 100, 100));
+    BoardModel board;
+    board.erase(QRect(0, 0, 100, 100));
     QCOMPARE(board.revision(), 0);
     board.write(QRect(50, 80, 20, 13), QStringLiteral("4  "));
     const int written = board.revision();
     QVERIFY(written > 0);
-    board.cover(QRect(124, 80, 8, 8)); // a chip beside the count
+    board.erase(QRect(124, 80, 8, 8)); // a chip beside the count
     QCOMPARE(board.revision(), written);
-    board.cover(QRect(50, 80, 50, 16));
+    board.erase(QRect(50, 80, 50, 16));
     QVERIFY(board.revision() > written);
 }
 
@@ -147,13 +148,13 @@ void TestBoardText::canvasTellsOncePerHandler()
 {
     BoardCanvas canvas;
     canvas.resize(683, 371);
-    QSignalSpy changed(&canvas, &BoardCanvas::textChanged);
+    QSignalSpy changed(&canvas, &BoardCanvas::changed);
     canvas.textOut(50, 80, QStringLiteral("4  "));
     canvas.fillRect(50, 80, 100, 96);
     canvas.textOut(50, 80, QStringLiteral("3  "));
     QCOMPARE(changed.count(), 0); // not before the handler has returned
     QTRY_COMPARE(changed.count(), 1);
-    QCOMPARE(texts(canvas.text()), QStringList{"3"});
+    QCOMPARE(texts(canvas.model()), QStringList{"3"});
 
     // Chips alone change nothing that can be read.
     canvas.rectangle(124, 80, 132, 88);
@@ -166,7 +167,7 @@ void TestBoardText::canvasClipsToItsSurface()
     BoardCanvas canvas;
     canvas.resize(200, 200);
     canvas.textOut(300, 80, QStringLiteral("beyond the edge"));
-    QCOMPARE(texts(canvas.text()), QStringList{});
+    QCOMPARE(texts(canvas.model()), QStringList{});
 }
 
 QTEST_MAIN(TestBoardText)

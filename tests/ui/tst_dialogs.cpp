@@ -104,6 +104,8 @@ private slots:
     void inputBox_data();
     void inputBox();
     void registrationCancelled();
+    void question_data();
+    void question();
 };
 
 void TestDialogs::messageBoxes_data()
@@ -225,6 +227,59 @@ void TestDialogs::registrationCancelled()
         QCOMPARE(windows.Form1.Label5->caption(), QStringLiteral("Гюф"));
     }
     QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestDialogs::question_data()
+{
+    QTest::addColumn<QString>("answer"); // a key, or the caption of the button clicked
+    QTest::addColumn<bool>("result");
+    QTest::newRow("Enter takes the default, \"Нет\"") << "Enter" << false;
+    QTest::newRow("Escape is \"Нет\"") << "Escape" << false;
+    QTest::newRow("\"Нет\" clicked") << "Нет" << false;
+    QTest::newRow("\"Да\" clicked") << "Да" << true;
+}
+
+void TestDialogs::question()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, result);
+
+    QWidget owner;
+    QtDialogs dialogs(&owner);
+    Seen seen;
+    QString defaultButton;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text();
+        defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        if (answer == QLatin1String("Enter") || answer == QLatin1String("Escape")) {
+            QTest::keyClick(box,
+                            answer == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    timer.start(10);
+    const QString text = QStringLiteral("Не удалось сохранить файл pdsk.txt.\n"
+                                        "Закрыть программу без сохранения?");
+    QCOMPARE(dialogs.question(text), result);
+    QCOMPARE(seen.title, QStringLiteral("Зуфра"));
+    QCOMPARE(seen.text, text);
+    QCOMPARE(int(seen.icon), int(QMessageBox::Question));
+    seen.buttons.sort();
+    QCOMPARE(seen.buttons, (QStringList{"Да", "Нет"}));
+    QCOMPARE(defaultButton, QStringLiteral("Нет"));
 }
 
 QTEST_MAIN(TestDialogs)

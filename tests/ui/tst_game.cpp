@@ -101,9 +101,9 @@ void TestGame::humanFirstAgainstComputer()
     QCOMPARE(f.form->Label8->caption(), u("Думает игрок"));
     QCOMPARE(f.form->Label7->caption(), u("Играют человек с компьютером"));
     QVERIFY(f.form->Label7->isVisible());
-    QVERIFY(f.promptIs(u("Гюф   !   Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Гюф   !   Из какого ряда берешь?"));
     QVERIFY(!f.form->Button3->isVisible());
-    QVERIFY(f.countShown(1, "4") && f.countShown(2, "5") && f.countShown(3, "6"));
+    QCOMPARE((QStringList{f.count(1), f.count(2), f.count(3)}), (QStringList{"4", "5", "6"}));
     QCOMPARE(f.state().ComputerMovedFirst, false);
     QVERIFY(!f.form->ToolButton5->isEnabled());
 
@@ -126,7 +126,7 @@ void TestGame::humanFirstAgainstComputer()
     QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
     QVERIFY(f.form->Button3->isVisible());
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
-    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.prompt(), QString());
     QCOMPARE(f.form->P1->color(), btnFace());
     QVERIFY(!f.form->GroupBox4->isVisible());
 
@@ -141,21 +141,21 @@ void TestGame::humanFirstAgainstComputer()
     f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(2, 5, 6));
     QCOMPARE(f.form->Editncol1->text(), u("2"));
-    QVERIFY(f.countShown(1, "2"));
+    QCOMPARE(f.count(1), QStringLiteral("2"));
     QCOMPARE(f.state().Turn, turnHuman);
     QCOMPARE(f.form->Label8->caption(), u("Думает игрок"));
     QVERIFY(!f.form->Button3->isVisible());
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ИГРОК"));
-    QVERIFY(f.promptIs(u("Гюф   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Гюф   ! Из какого ряда берешь?"));
 
     const QStringList tableBefore = f.losingTable();
     playToTheEnd(f, true);
 
-    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.result(), u("ВЫ ВЫИГРАЛИ!!!  "));
     QVERIFY(!f.form->Label7->isVisible());
     QVERIFY(!f.form->Label8->isVisible());
     QVERIFY(!f.form->Button3->isVisible());
-    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.prompt(), QString());
     QCOMPARE(f.state().Turn, turnComputer);
     QCOMPARE(f.losingTable(), tableBefore); // the human began: nothing learned
     QCOMPARE(f.dialogs.shown, QStringList());
@@ -163,7 +163,7 @@ void TestGame::humanFirstAgainstComputer()
     // "игра" now reads "0", "0", "0": the chip-count panel asks for counts.
     f.click("ToolButton1");
     QVERIFY(f.form->Panel2->isVisible());
-    QVERIFY(f.requestShown());
+    QCOMPARE(f.request(), QString::fromUtf8(kRequestCounts));
     QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
 }
 
@@ -176,16 +176,16 @@ void TestGame::computerWins()
     f.click("Button3");
 
     QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
-    QVERIFY(f.resultIs(u("ВЫ ПРОИГРАЛИ")));
+    QCOMPARE(f.result(), u("ВЫ ПРОИГРАЛИ"));
     QVERIFY(!f.form->Label7->isVisible());
     QVERIFY(!f.form->Label8->isVisible());
-    QVERIFY(f.promptIs({})); // the human's prompt was drawn and cleared again
+    QCOMPARE(f.prompt(), QString()); // the human's prompt was drawn and cleared again
     QCOMPARE(f.state().Turn, turnHuman);
     QVERIFY(!f.form->Button3->isVisible());
 
     // Every row button now reports an empty row.
     f.click("P2");
-    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    QCOMPARE(f.rowMessage(), u("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
 }
 
 void TestGame::twoPlayersToAWin()
@@ -197,37 +197,37 @@ void TestGame::twoPlayersToAWin()
     f.click("ToolButton1");
     QCOMPARE(f.form->Label8->caption(), u("Думает 1 игрок"));
     QCOMPARE(f.form->Label7->caption(), u("Играют два игрока"));
-    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Тоу   ! Из какого ряда берешь?"));
 
     f.takeChips(1, 1);
     QCOMPARE(f.state().Turn, turnSecondPlayer);
     QCOMPARE(f.form->Label8->caption(), u("Думает второй игрок"));
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ВТОРОЙ ИГРОК"));
     QVERIFY(!f.form->Button3->isVisible());
-    QVERIFY(f.promptIs(u("Шэм   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Шэм   ! Из какого ряда берешь?"));
 
     f.takeChips(2, 1);
     QCOMPARE(f.form->Label8->caption(), u("Думает первый игрок"));
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ ПЕРВЫЙ ИГРОК"));
-    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Тоу   ! Из какого ряда берешь?"));
 
     f.takeChips(3, 2, true);
     QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
-    QVERIFY(f.resultIs(u("ВЫИГРАЛ 1 ИГРОК!!! ")));
+    QCOMPARE(f.result(), u("ВЫИГРАЛ 1 ИГРОК!!! "));
     QVERIFY(!f.form->Label7->isVisible());
     QVERIFY(!f.form->Label8->isVisible());
     // The second player's prompt is cleared as far as x 250.
-    QVERIFY(f.bandShows({0, 152, 250, 24}, board::kPromptAt, {}));
+    QCOMPARE(f.shownOn({0, 152, 250, 24}, board::kPromptAt), QString());
     QCOMPARE(f.state().Turn, turnSecondPlayer);
 
     // The loser begins the next game.
     f.typeCounts("1", "2", "3");
     f.click("ToolButton1");
-    QVERIFY(f.bandShows({160, 128, 190, 24}, board::kResultAt, {})); // the result is erased
+    QCOMPARE(f.shownOn({160, 128, 190, 24}, board::kResultAt), QString()); // the result is erased
     QCOMPARE(f.form->Label8->caption(), u("Думает 2 игрок"));
-    QVERIFY(f.promptIs(u("Шэм   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Шэм   ! Из какого ряда берешь?"));
     f.takeChips(3, 3);
-    QVERIFY(f.promptIs(u("Тоу   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Тоу   ! Из какого ряда берешь?"));
     QCOMPARE(f.form->Label8->caption(), u("Думает первый игрок"));
     QCOMPARE(f.dialogs.shown, QStringList());
 }
@@ -251,12 +251,12 @@ void TestGame::computerBeginsAndLoses()
         QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
         QVERIFY(f.form->Button3->isVisible());
         QCOMPARE(f.state().ComputerMovedFirst, true);
-        QVERIFY(f.promptIs({}));
+        QCOMPARE(f.prompt(), QString());
 
         f.click("Button3");
         QCOMPARE(f.state().Rows, RowCounts(0, 5, 6)); // 0, 6, 6 sums to 0: one chip from row 2
         playToTheEnd(f, false);
-        QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+        QCOMPARE(f.result(), u("ВЫ ВЫИГРАЛИ!!!  "));
         QVERIFY(!f.form->Button3->isVisible());
         QCOMPARE(f.state().Turn, turnComputer); // so the computer begins again
 
@@ -281,7 +281,8 @@ void TestGame::computerBeginsAndLoses()
     QCOMPARE(f.state().ComputerMovedFirst, false);
     f.takeChips(2, 1);
     playToTheEnd(f, false);
-    QVERIFY(f.resultIs(u("ВЫ ПРОИГРАЛИ")) || f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QVERIFY2((QStringList{u("ВЫ ПРОИГРАЛИ"), u("ВЫ ВЫИГРАЛИ!!!  ")}).contains(f.result()),
+             qPrintable(f.result()));
     QCOMPARE(f.losingTable().size(), table.size() + 2);
 }
 
@@ -319,25 +320,25 @@ void TestGame::rowMessages()
     f.click("ToolButton1");
 
     f.click("P1");
-    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    QCOMPARE(f.rowMessage(), u("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
     QVERIFY(!f.form->GroupBox4->isVisible());
     QCOMPARE(f.state().ChosenRow, 1);
     QCOMPARE(f.form->P1->color(), blue());
 
     f.click("P2");
-    QVERIFY(f.rowMessageIs(nullptr));
+    QCOMPARE(f.rowMessage(), QString());
     QVERIFY(f.form->GroupBox4->isVisible());
 
     PlayFixture::type(f.spinInput(), "6");
     f.click("BitBtn2");
-    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
+    QCOMPARE(f.rowMessage(), u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
     QVERIFY(!f.form->Button3->isVisible());
     QVERIFY(f.form->GroupBox4->isVisible());
 
     // Through the Enter key the number is checked as typed.
     PlayFixture::type(f.spinInput(), "5");
     QTest::keyClick(f.spinInput(), Qt::Key_Return);
-    QVERIFY(f.rowMessageIs(nullptr));
+    QCOMPARE(f.rowMessage(), QString());
     QVERIFY(f.form->Button3->isVisible());
     QCOMPARE(f.state().Rows, RowCounts(0, 5, 6));
 }
@@ -370,7 +371,7 @@ void TestGame::refusedEditText()
     QVERIFY(!f.form->Label7->isVisible()); // no rows drawn
     QVERIFY(!f.form->ToolButton5->isEnabled());
     QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.prompt(), QString());
 }
 
 void TestGame::emptyTakeBox()
@@ -382,7 +383,7 @@ void TestGame::emptyTakeBox()
     f.click("BitBtn2");
     QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '' is not a valid integer value")});
     QVERIFY(f.form->Button3->isVisible());
-    QVERIFY(f.rowMessageIs(nullptr));
+    QCOMPARE(f.rowMessage(), QString());
 
     f.click("Button3");
     QCOMPARE(f.dialogs.takeShown(), QStringList{u("failure: '' is not a valid integer value")});
@@ -392,7 +393,7 @@ void TestGame::emptyTakeBox()
     QVERIFY(f.form->Button3->isVisible());
     QVERIFY(!f.form->GroupBox4->isVisible());
     QVERIFY(!f.form->Label7->isVisible()); // the rows were erased before the failure
-    QVERIFY(f.promptIs({}));
+    QCOMPARE(f.prompt(), QString());
 }
 
 void TestGame::takeChangedAfterTake_data()
@@ -432,7 +433,7 @@ void TestGame::takeChangedAfterTake()
         choose(f, false, true);
     f.typeCounts("0", "5", "6");
     f.click("ToolButton1");
-    QVERIFY(f.promptIs(prompt));
+    QCOMPARE(f.prompt(), prompt);
     const char *const buttons[] = {nullptr, "P1", "P2", "P3"};
     f.click(buttons[rowAtTake]);
     PlayFixture::type(f.spinInput(), "1");
@@ -450,10 +451,10 @@ void TestGame::takeChangedAfterTake()
     QCOMPARE(f.state().Turn, twoPlayers ? turnFirstPlayer : turnHuman);
     QVERIFY(!f.form->Button3->isVisible());
     QVERIFY(f.form->Label7->isVisible());
-    QVERIFY(f.countShown(2, "5") && f.countShown(3, "6"));
-    QVERIFY(f.bandShows(f.rowMessageBand(), board::kRowMessageAt, message));
-    QVERIFY(f.screenShows(f.rowMessageBand(), board::kRowMessageAt, message));
-    QVERIFY(f.promptIs(prompt));
+    QCOMPARE((QStringList{f.count(2), f.count(3)}), (QStringList{"5", "6"}));
+    QCOMPARE(f.shownOn(f.rowMessageBand(), board::kRowMessageAt), message);
+    QCOMPARE(f.shownOn(f.rowMessageBand(), board::kRowMessageAt, true), message);
+    QCOMPARE(f.prompt(), prompt);
     QCOMPARE(f.dialogs.shown, QStringList());
 
     // The corrected move goes through.
@@ -479,9 +480,9 @@ void TestGame::moveButtonBeforeAnyRow()
     QCOMPARE(f.state().Rows, RowCounts(4, 5, 6));
     QCOMPARE(f.state().Turn, turnHuman);
     QVERIFY(!f.form->Button3->isVisible()); // refused like any move: the message shows whole
-    QVERIFY(f.rowMessageIs("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
+    QCOMPARE(f.rowMessage(), u("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
     // The mode panel, still open, lies over the line from x 272 on.
-    QVERIFY(f.screenShows({0, 176, 272, 24}, board::kRowMessageAt, u("В ЭТОМ РЯДУ ФИШЕК НЕТ")));
+    QCOMPARE(f.shownOn({0, 176, 272, 24}, board::kRowMessageAt, true), u("В ЭТОМ РЯДУ ФИШЕК НЕТ"));
 }
 
 void TestGame::computerOnEmptyBoard_data()
@@ -512,8 +513,8 @@ void TestGame::computerOnEmptyBoard()
     QVERIFY(f.form->Button3->isVisible());
     QCOMPARE(f.form->Button3->text(), u("БЕРЕТ КОМПЬЮТЕР"));
     QVERIFY(f.form->Panel2->isVisible());
-    QVERIFY(f.requestShown()); // no "ВЫ ПРОИГРАЛИ"
-    QVERIFY(f.countShown(2, "0"));
+    QCOMPARE(f.request(), QString::fromUtf8(kRequestCounts)); // no "ВЫ ПРОИГРАЛИ"
+    QCOMPARE(f.count(2), QStringLiteral("0"));
     QCOMPARE(f.form->Label8->caption(), u("Нажми за компьютера"));
     QVERIFY(f.form->Label8->isVisible());
     QCOMPARE(f.dialogs.shown, QStringList());
@@ -532,7 +533,7 @@ void TestGame::computerWithRowsBelowZero()
     QCOMPARE(f.form->Editncol1->text(), u("-1"));
     QCOMPARE(f.form->Editncol3->text(), u("2"));
     QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.countShown(1, "-1"));
+    QCOMPARE(f.count(1), QStringLiteral("-1"));
 }
 
 void TestGame::largestCounts()
@@ -565,7 +566,7 @@ void TestGame::largestCounts()
     f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(0, 0, 1));
     f.takeChips(3, 1);
-    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.result(), u("ВЫ ВЫИГРАЛИ!!!  "));
     QCOMPARE(f.losingTable().size(), tableSize + 1);
     QCOMPARE(f.losingTable().last(), tableRow("9", most, most, most));
     QCOMPARE(f.dialogs.shown, QStringList());
@@ -589,7 +590,7 @@ void TestGame::humanBeganAcceptedCountsNothingLearned()
     f.click("ToolButton1");
     QCOMPARE(f.state().ComputerMovedFirst, false);
     playToTheEnd(f, false);
-    QVERIFY(f.resultIs(u("ВЫ ВЫИГРАЛИ!!!  ")));
+    QCOMPARE(f.result(), u("ВЫ ВЫИГРАЛИ!!!  "));
     QCOMPARE(f.losingTable(), table);
     QCOMPARE(f.gameReport(), report);
     QCOMPARE(f.positionRecord(), record);
@@ -613,14 +614,14 @@ void TestGame::computerPlaysOnTheEdits()
     QCOMPARE(f.state().Rows, RowCounts(3, 5, 6));
     QCOMPARE(f.form->Editncol1->text(), u("3"));
     QCOMPARE(f.state().Turn, turnHuman);
-    QVERIFY(f.countShown(1, "3"));
+    QCOMPARE(f.count(1), QStringLiteral("3"));
     // Three chips in row 1, and the board green where the old fourth stood.
     const QImage board = f.form->Canvas->snapshot();
     for (int chip = 0; chip < 6; ++chip) {
         const QColor want = chip < 3 ? QColor(0, 0, 128) : QColor(0, 128, 0);
         QCOMPARE(board.pixelColor(124 + 10 * chip + 4, 84), want);
     }
-    QVERIFY(f.promptIs(u("Гюф   ! Из какого ряда берешь?")));
+    QCOMPARE(f.prompt(), u("Гюф   ! Из какого ряда берешь?"));
 }
 
 // A refused edit at the computer's turn: the failure box, and the move can
@@ -643,7 +644,7 @@ void TestGame::refusedEditAtComputersTurn()
     QCOMPARE(f.form->Editncol1->text(), u("7"));
     QCOMPARE(f.form->Editncol2->text(), u("x"));
     QVERIFY(!f.form->Label7->isVisible()); // the rows stay erased
-    QVERIFY(f.bandShows({0, 80, f.form->Canvas->width(), 64}, {0, 0}, {}));
+    QCOMPARE(f.shownOn({0, 80, f.form->Canvas->width(), 64}, {0, 0}), QString());
 
     PlayFixture::type(f.form->Editncol2, "5");
     f.click("Button3");
@@ -691,12 +692,12 @@ void TestGame::longPromptKeepsItsTailAfterAWin()
     if (vsComputer)
         f.click("Button3");
     QCOMPARE(f.state().Rows, RowCounts(0, 0, 0));
-    QVERIFY(f.resultIs(result));
+    QCOMPARE(f.result(), result);
     // Beyond the prompt's end the start's longer prompt may stand: the moves
     // clear only as far as x 300.
     const int end = board::kPromptAt.x + f.form->Canvas->textWidth(prompt);
-    QVERIFY(f.bandShows({0, 152, 250, 24}, board::kPromptAt, {}));
-    QVERIFY(f.bandShows({250, 152, end - 250, 24}, board::kPromptAt, prompt));
+    QCOMPARE(f.shownOn({0, 152, 250, 24}, board::kPromptAt), QString());
+    QCOMPARE(f.shownOn({250, 152, end - 250, 24}, board::kPromptAt), prompt);
 }
 
 // "Брать" through Enter checks the number as typed; a click first moves the
@@ -743,7 +744,7 @@ void TestGame::takeAboveTheBoxRange()
 
     QCOMPARE(f.form->SpinEdit2->text(), shown);
     QCOMPARE(f.form->Button3->isVisible(), fits);
-    QVERIFY(f.rowMessageIs(fits ? nullptr : "В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
+    QCOMPARE(f.rowMessage(), fits ? QString() : u("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"));
     if (fits) {
         f.click("Button3");
         QCOMPARE(f.state().Rows, RowCounts(0, 0, 1000));

@@ -149,7 +149,7 @@ void TestSetup::acceptedCountsStartNothing()
     // The board is cleared, the rows keep their counts, no game starts.
     QVERIFY(!f.form->P2->isVisible());
     QVERIFY(!f.form->Label7->isVisible());
-    QVERIFY(f.bandShows({0, 80, f.form->Canvas->width(), 120}, {0, 0}, {}));
+    QCOMPARE(f.shownOn({0, 80, f.form->Canvas->width(), 120}, {0, 0}), QString());
     QCOMPARE(f.state().Rows[3], 6);
     QCOMPARE(f.form->Editncol3->text(), u("3"));
     QCOMPARE(f.state().Turn, turnHuman);

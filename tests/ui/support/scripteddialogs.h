@@ -9,7 +9,7 @@
 // Answers the program's dialogs from a script and records what they showed.
 // Every call appends one line to shown: "failure: <message>",
 // "error: <text>", "warning: <text>", "input: <caption> | <prompt> | <default>",
-// "message: <text>".
+// "message: <text>", "question: <text>".
 class ScriptedDialogs : public Dialogs {
 public:
     struct Answer {
@@ -32,6 +32,11 @@ public:
         return answer.accepted ? answer.text : defaultText;
     }
     void showMessage(const QString &text) override { shown << "message: " + text; }
+    bool question(const QString &text) override
+    {
+        shown << "question: " + text;
+        return !questionAnswers.isEmpty() && questionAnswers.takeFirst();
+    }
 
     QStringList takeShown()
     {
@@ -41,5 +46,6 @@ public:
     }
 
     QStringList shown;
-    QList<Answer> answers; // for inputBox, first in first out
+    QList<Answer> answers;       // for inputBox, first in first out
+    QList<bool> questionAnswers; // for question, first in first out; "Нет" when empty
 };

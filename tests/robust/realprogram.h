@@ -1,0 +1,100 @@
+#pragma once
+
+// The real program on an X server of its own, played as a person plays it:
+// clicks and typing through xdotool at the places where the window's controls
+// lie, and close requests as a window manager sends them.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace robust {
+
+// A private Xvfb; it picks a free display and names it when it is ready.
+class XServer {
+public:
+    XServer() = default;
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    bool start();
+    QString display() const { return m_display; }
+    QString runtimeFolder() const { return m_runtime.path(); }
+    // Ends the server as a logout does: every client's connection breaks.
+    bool stop();
+
+private:
+    QProcess m_server;
+    QString m_display;
+    QTemporaryDir m_runtime;
+};
+
+// The record that the folders of these tests start with: position 20 with
+// the counts 0, 0, 1, so that a start of 0, 1, 1 that the computer begins and
+// the human wins is learned after two moves, as position 21, 22 and on. Once
+// 0, 1, 1 is the record, 0, 2, 2 is learned in four moves.
+QByteArray shortGameRecord();
+
+// A position learned: its number and its three counts, such as "011".
+struct Learned {
+    int number;
+    QByteArray counts = "011";
+};
+// The three files once these positions have been learned, in a folder that
+// started with shortGameRecord and the built-in others.
+QByteArray losingTableAfter(const QList<Learned> &learned);
+QByteArray gameReportAfter(const QList<Learned> &learned);
+QByteArray positionRecordAfter(const Learned &last);
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+class RealProgram {
+public:
+    explicit RealProgram(const XServer &server);
+    ~RealProgram();
+    RealProgram(const RealProgram &) = delete;
+    RealProgram &operator=(const RealProgram &) = delete;
+
+    // Starts the program in folder, with the session manager's address if
+    // one is given; false when it did not start.
+    bool start(const QString &folder, const QString &sessionManager = {});
+    // Waits until the main window shows its board; false when it never did.
+    bool waitForWindow();
+    // The visible top-level windows of the process, as xdotool finds them.
+    QList<quint64> windows() const;
+    // Waits until the process shows exactly one visible window; 0 when not.
+    quint64 waitForOneWindow() const;
+    QString windowTitle(quint64 window) const;
+    // A close request, as a window manager sends it when the close box is
+    // clicked (WM_DELETE_WINDOW).
+    bool requestClose(quint64 window) const;
+
+    // One game that the computer begins from counts ("011" or "022") and the
+    // human wins; with chooseMode, the mode panel is set for it first (once a
+    // run). True when the board shows the human's win.
+    bool playLearnedGame(bool chooseMode, const QByteArray &counts = "011");
+
+    bool signal(int number) const;
+    // Waits for the process to end.
+    bool waitForEnd(int milliseconds = 20000);
+
+    QProcess process;
+
+private:
+    bool click(int x, int y);
+    bool type(int x, int y, const QString &text);
+    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
+    QImage screenshot() const;
+    bool winShown();
+
+    const XServer &m_server;
+    int m_clientTop = -1;
+};
+
+} // namespace robust

@@ -1,0 +1,154 @@
+// Closing the main window when the files cannot be written: the first failure
+// shows the error box alone and the window stays; from then on a close asks
+// whether to leave without saving, "Нет" keeping the window. The save after
+// a position learned says nothing when it fails, and the close tries again.
+#include "playfixture.h"
+
+#include "store/knowledge.h"
+#include "ui/knowledgekeeper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+Q_DECLARE_METATYPE(zufra::KnowledgeOutcome)
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Plays 0, 6, 6 begun by the computer to the human's win: position 9.
+void learnPosition(PlayFixture &f)
+{
+    f.click("ToolButton4");
+    f.typeCounts("0", "6", "6");
+    f.click("Button1");
+    f.click("ToolButton3");
+    f.click("RadioButton2");
+    f.click("RadioButton4");
+    f.click("BitBtn1");
+    f.click("Button2");
+    f.click("ToolButton1");
+    for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(f.state().Rows); ++guard) {
+        if (f.state().Turn == zufra::TTurn::turnComputer) {
+            f.click("Button3");
+        } else {
+            const auto [row, count] = PlayFixture::goodMove(f.state().Rows);
+            f.takeChips(row, count);
+        }
+    }
+}
+
+const QString kAllThree = u("Не удалось сохранить файлы pdsk.txt, othcet.txt и pozicia.txt.\n"
+                            "Закрыть программу без сохранения?");
+
+} // namespace
+
+class TestClosing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void learnedSaveFailsQuietly();
+    void closeAfterAFailedSave();
+    void folderBackAfterAFailure();
+    void questionNamesTheSavedFiles_data();
+    void questionNamesTheSavedFiles();
+};
+
+// The folder named pdsk.txt stops every save at its first file.
+void TestClosing::learnedSaveFailsQuietly()
+{
+    PlayFixture f;
+    QVERIFY(QDir().mkdir("pdsk.txt"));
+    learnPosition(f);
+    QCOMPARE(f.positionRecord(), (QStringList{"9", "0", "6", "6"}));
+    QCOMPARE(f.dialogs.takeShown(), QStringList());
+    QVERIFY(!QFile::exists("pozicia.txt"));
+
+    QVERIFY(!f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
+    QVERIFY(f.form->isVisible());
+
+    QVERIFY(QDir().rmdir("pdsk.txt"));
+    QVERIFY(f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList());
+    QCOMPARE(QFile::exists("pdsk.txt") && QFile::exists("othcet.txt"), true);
+    QFile record("pozicia.txt");
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll(), QByteArray("9\r\n0\r\n6\r\n6\r\n"));
+}
+
+// The working folder removed under the running program: nothing can bring it
+// back, and the user is not trapped.
+void TestClosing::closeAfterAFailedSave()
+{
+    PlayFixture f;
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir(folder).removeRecursively());
+
+    QVERIFY(!f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
+    QVERIFY(f.form->isVisible());
+
+    // "Нет", the default, and a second time: the window stays.
+    for (int i = 0; i < 2; ++i) {
+        f.dialogs.questionAnswers = {false};
+        QVERIFY(!f.form->close());
+        QCOMPARE(f.dialogs.takeShown(), QStringList{"question: " + kAllThree});
+        QVERIFY(f.form->isVisible());
+    }
+    f.dialogs.questionAnswers = {true};
+    QVERIFY(f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"question: " + kAllThree});
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+// Once the folder can be written again, the next close saves without a word.
+void TestClosing::folderBackAfterAFailure()
+{
+    PlayFixture f;
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
+
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir::setCurrent(folder));
+    QVERIFY(f.form->close());
+    QCOMPARE(f.dialogs.takeShown(), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+}
+
+void TestClosing::questionNamesTheSavedFiles_data()
+{
+    using zufra::FileOutcome;
+    QTest::addColumn<zufra::KnowledgeOutcome>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all three loaded or missing")
+        << zufra::KnowledgeOutcome{{FileOutcome::Loaded, FileOutcome::Missing, FileOutcome::Loaded}}
+        << kAllThree;
+    QTest::newRow("the record could not be read: it is not saved")
+        << zufra::KnowledgeOutcome{{FileOutcome::Loaded, FileOutcome::Loaded, FileOutcome::Failed}}
+        << u("Не удалось сохранить файлы pdsk.txt и othcet.txt.\n"
+             "Закрыть программу без сохранения?");
+    QTest::newRow("loading stopped after the table")
+        << zufra::KnowledgeOutcome{{FileOutcome::Missing, FileOutcome::Failed,
+                                    FileOutcome::NotReached}}
+        << u("Не удалось сохранить файл pdsk.txt.\nЗакрыть программу без сохранения?");
+}
+
+void TestClosing::questionNamesTheSavedFiles()
+{
+    QFETCH(zufra::KnowledgeOutcome, outcome);
+    QFETCH(QString, text);
+    QCOMPARE(KnowledgeKeeper::unsavedQuestion(outcome), text);
+}
+
+QTEST_MAIN(TestClosing)
+#include "tst_closing.moc"
