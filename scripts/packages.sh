@@ -24,7 +24,10 @@ zufra_ensure_packages() {
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
-    fonts-liberation2
+    # The program's own font, and the system's default one that widgets
+    # without a font of their own get: a fresh Debian 12 may have only
+    # Liberation, whose Mono then becomes the default and paints otherwise.
+    fonts-liberation2 fonts-dejavu-core
 )
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
