@@ -11,18 +11,32 @@ source "$here/scripts/packages.sh"
 zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}" "${ZUFRA_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
+# A test skips itself only when a tool it needs is missing, and everything is
+# installed above: a skip here is a fault of the set-up, not a pass.
+run_tests() {
+    local log rc=0
+    log=$(mktemp)
+    ctest --preset "$1" -j "$jobs" | tee "$log" || rc=$?
+    if [ "$rc" -eq 0 ] && grep -q '\*\*\*Skipped' "$log"; then
+        echo "test.sh: tests were skipped in the $1 build" >&2
+        rc=1
+    fi
+    rm -f "$log"
+    return "$rc"
+}
+
 # The three builds are the presets of CMakePresets.json.
 cd "$here"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+run_tests default
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+run_tests asan
 
 # Only the fuzz targets are built there; the core's own tests ran above.
 # Warnings are errors in these three builds, never in run.sh's.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-ctest --preset fuzz -j "$jobs"
+run_tests fuzz

@@ -89,7 +89,7 @@ bool writeBytes(const char *name, const std::string &bytes)
 // The file's bytes, or a mark for what is not a regular file.
 std::string standingOf(const char *name)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(name, &st) != 0)
         return "<none>";
     if (S_ISLNK(st.st_mode))

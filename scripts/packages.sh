@@ -24,14 +24,19 @@ zufra_ensure_packages() {
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
-    fonts-liberation2
+    # The program's own font, and the system's default one that widgets
+    # without a font of their own get: a fresh Debian 12 may have only
+    # Liberation, whose Mono then becomes the default and paints otherwise.
+    fonts-liberation2 fonts-dejavu-core
 )
 
 # What the full test run needs on top: the fuzzers (clang with its runtime), a
 # real X display for the screenshot test (and xdotool to click on it), the
-# packaging validators, the accessibility bus.
+# packaging validators, the accessibility bus. Names without a version, so that
+# each Debian release brings its own: libclang-rt-dev is the runtime of the
+# release's default clang (14 on Debian 12, 19 on Debian 13).
 ZUFRA_TEST_PACKAGES=(
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     xvfb xauth imagemagick xdotool
     # The close request that the real-program tests send, as a window
     # manager does, is built on Xlib; their session manager on libSM.

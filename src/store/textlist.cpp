@@ -71,7 +71,7 @@ std::string resolveTarget(const std::string &name)
     constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain
     std::string path = name;
     for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         std::string linked(PATH_MAX, '\0');
@@ -188,7 +188,7 @@ void removeStaleTemps(const std::string &target)
     while (const dirent *entry = ::readdir(dir)) {
         if (!isTempNameOf(entry->d_name, base))
             continue;
-        struct stat st {};
+        struct stat st = {};
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode))
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
@@ -204,7 +204,7 @@ bool writeInPlace(const std::string &target, std::string_view bytes, bool device
 {
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_TRUNC);
     FileDescriptor fd(::open(target.c_str(), flags));
-    struct stat st {};
+    struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 ||
         (device ? !S_ISCHR(st.st_mode) : !S_ISREG(st.st_mode)))
         return false;
@@ -256,7 +256,7 @@ bool Replacement::stage(const std::string &name, std::string_view bytes)
 {
     m_target = resolveTarget(name);
 
-    struct stat old {};
+    struct stat old = {};
     m_existed = ::stat(m_target.c_str(), &old) == 0;
     if (m_existed) {
         if (S_ISCHR(old.st_mode)) {
@@ -541,7 +541,7 @@ std::string FormatTextList(const std::vector<std::string> &lines)
 
 bool FileExists(const std::string &name)
 {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -550,7 +550,7 @@ void LoadFromFile(TextLines &list, const std::string &name)
     // O_NONBLOCK: opening a pipe for reading must not wait for a writer; it is
     // refused below like every other file that is not a regular one.
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
     // One read as a rule: the size the file had when opened, and one byte

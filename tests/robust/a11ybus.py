@@ -29,6 +29,13 @@ class Failure(Exception):
     pass
 
 
+def role_of(node):
+    """The role in words, made from AT-SPI's role number: the names AT-SPI
+    gives change between releases (at-spi2-core 2.56 on Debian 13 says
+    "button" where 2.46 on Debian 12 says "push button")."""
+    return str(pyatspi.Role(int(node.getRole())))[len("ROLE_"):].lower().replace("_", " ")
+
+
 class Bus:
     """The events of the program's objects, as they arrive."""
 
@@ -45,7 +52,7 @@ class Bus:
         if source is None:
             return
         try:
-            role, name = source.getRoleName(), source.name
+            role, name = role_of(source), source.name
         except Exception:  # the object went away meanwhile
             return
         if event.type == "object:state-changed:focused" and event.detail1 == 1:
@@ -62,7 +69,7 @@ class Bus:
         if self._focus is None:
             return None
         try:
-            return (self._focus.getRoleName(), self._focus.name)
+            return (role_of(self._focus), self._focus.name)
         except Exception:
             return None
 
@@ -102,7 +109,7 @@ def descendants(node):
 
 def find(root, role, name):
     for node in descendants(root):
-        if node.getRoleName() == role and node.name == name:
+        if role_of(node) == role and node.name == name:
             return node
     raise Failure("no %s %r on the bus" % (role, name))
 
@@ -118,7 +125,7 @@ def tree(node, depth=0, lines=None):
         child = node.getChildAtIndex(i)
         if child is None or not showing(child):
             continue
-        role, name = child.getRoleName(), child.name
+        role, name = role_of(child), child.name
         if role in ("filler", "scroll bar") and not name:
             continue  # the memos' hidden scroll bars and their fillers
         line = "  " * depth + "%s %r" % (role, name)

@@ -92,14 +92,14 @@ std::optional<bool> asNobody(const std::function<bool()> &action)
 
 ino_t inodeOf(const QString &name)
 {
-    struct stat st {};
+    struct stat st = {};
     ::stat(name.toLocal8Bit().constData(), &st);
     return st.st_ino;
 }
 
 mode_t modeOf(const QString &name)
 {
-    struct stat st {};
+    struct stat st = {};
     ::stat(name.toLocal8Bit().constData(), &st);
     return st.st_mode & 0777;
 }
@@ -516,6 +516,10 @@ void TestTextList::saveAsUser()
     QFETCH(int, fileMode);
     QFETCH(bool, saved);
     QFETCH(bool, inPlace);
+    // Without root the save runs as the owner of folder and file, for whom a
+    // sticky folder is an open one.
+    if ((folderMode & S_ISVTX) != 0 && ::geteuid() != 0)
+        QSKIP("only root can save as another user into a sticky folder");
 
     // The test's own folder must let nobody through to the shared one.
     QCOMPARE(::chmod(".", 0755), 0);
@@ -530,10 +534,8 @@ void TestTextList::saveAsUser()
     const ino_t before = inodeOf(name);
 
     const std::optional<bool> answer = asNobody([&] {
-        return errorOf([&] {
-                   SaveToFile(StringList({"new", "rows"}), name.toStdString());
-               })
-            .isEmpty();
+        const auto save = [&] { SaveToFile(StringList({"new", "rows"}), name.toStdString()); };
+        return errorOf(save).isEmpty();
     });
     ::chmod("shared", 0755);
     if (!answer)

@@ -91,8 +91,8 @@ void TestSpinEdit::typing_data()
                             << "250";
     QTest::newRow("signs") << "+-5"
                            << "+-5";
-    QTest::newRow("decimal separator") << "1" + point + "5"
-                                       << "1" + point + "5";
+    const QString decimal = "1" + point + "5";
+    QTest::newRow("decimal separator") << decimal << decimal;
     QTest::newRow("letters refused") << "1a2b"
                                      << "12";
     QTest::newRow("blank refused") << "1 2"
