@@ -6,7 +6,10 @@ then the program, and plays by keys (xdotool) as a blind player does: against
 the computer won, against the computer lost, and two players. What is checked
 is what Orca says, read from its own log (its SPEECH OUTPUT lines), unprompted:
 no flat review and no "where am I" key is ever pressed. Which control has the
-focus is learnt from the bus, only to know where the keys go.
+focus is learnt from the bus: to know where the keys go, and that each step
+pressed by a key leads the focus on to the next one (a chosen row to the take
+box, "Брать" to the move button, a move to the next player's step, a panel's
+closing back to its opener), so that no Tab is needed there.
 
 Usage: orcagames.py PROGRAM HOME [TRANSCRIPT_FOLDER]
 """
@@ -204,6 +207,18 @@ class Player:
     def tab_to_name(self, role, name):
         self.tab_to(role, lambda found: found == name)
 
+    def focus_on(self, what, role, accept):
+        """A step pressed by a key has led the focus on, with no Tab: it must
+        be on a control of role whose name passes."""
+        def there():
+            return (self.bus.focused is not None and self.bus.focused[0] == role
+                    and accept(self.bus.focused[1]))
+        if not self.bus.pump(3.0, until=there):
+            raise Failure("%s: the focus is on %r, not on a %s" % (what, self.bus.focused, role))
+
+    def focus_on_name(self, what, role, name):
+        self.focus_on(what, role, lambda found: found == name)
+
     def act(self, what, keys, expect):
         """Presses keys and waits until Orca has said every text of expect in
         one utterance; returns it. Whatever more the program announces for the
@@ -243,19 +258,24 @@ class Player:
         return rows
 
     def choose_row(self, row):
+        """The row's button, then the take box, where the choice leads."""
         self.tab_to_name("push button", "%d ряд" % row)
         button = find(self.board, "push button", "%d ряд" % row)
+        said = None
         if button.getState().contains(pyatspi.STATE_CHECKED):
-            return None  # chosen already: nothing changes, nothing is said
-        return self.act("row %d chosen" % row, ["space"], ["выбран %d ряд" % row])
+            self.key("space")  # chosen already: nothing changes, nothing is said
+        else:
+            said = self.act("row %d chosen" % row, ["space"], ["выбран %d ряд" % row])
+        self.focus_on_name("row %d chosen" % row, "spin button", "Сколько берешь?")
+        return said
 
     def type_take(self, number, expect):
-        self.tab_to_name("spin button", "Сколько берешь?")
-        # Tab has selected what the box held; the digits replace it.
+        # The take box has selected what it held; the digits replace it.
         return self.act("take %d" % number, list(str(number)) + ["Return"], expect)
 
     def confirm(self, expect):
-        self.tab_to("push button", lambda name: name.startswith("БЕРЕТ"))
+        # "Брать" has led to the move button.
+        self.focus_on("taken", "push button", lambda name: name.startswith("БЕРЕТ"))
         return self.act("move confirmed", ["space"], expect)
 
     def counts(self, values):
@@ -268,7 +288,7 @@ class Player:
                 self.key(digit)
         self.tab_to_name("push button", "ОК")
         self.key("space")
-        self.bus.pump(0.3)
+        self.focus_on_name("counts given", "push button", "количество фишек")
 
 
 def counted(count):
@@ -297,6 +317,10 @@ def poor_move(rows):
     raise Failure("no chips on the board: %r" % (rows,))
 
 
+def first_row_with_chips(rows):
+    return "%d ряд" % min(row for row in (1, 2, 3) if rows[row] > 0)
+
+
 def human_move(player, choose, turn_after, caption_after, result):
     """One move by keys; Orca must say the row with its new count, and the
     next turn with the move button's new caption, or the result."""
@@ -323,8 +347,9 @@ def play_against_computer(player, choose, result, computer_first=False):
                 break
         computer_first = False
         rows = player.board_rows()
-        # The move button, now for the computer, keeps the focus.
-        player.tab_to_name("push button", "БЕРЕТ КОМПЬЮТЕР")
+        # The move button, now for the computer, keeps the focus, or the
+        # game's start led there.
+        player.focus_on_name("the computer to move", "push button", "БЕРЕТ КОМПЬЮТЕР")
         said = player.act("computer's move", ["space"], ["Компьютер взял"])
         after = player.board_rows()
         taken = [(row, rows[row] - after[row]) for row in (1, 2, 3) if after[row] != rows[row]]
@@ -343,8 +368,12 @@ def play_against_computer(player, choose, result, computer_first=False):
             break
         if "Думает игрок" not in said or "Из какого ряда берешь?" not in said:
             raise Failure("after the computer's move no turn or prompt: %r" % said)
+        # The player's move starts from the first row with chips.
+        player.focus_on_name("the computer's move", "push button", first_row_with_chips(after))
     else:
         raise Failure("no end")
+    # After the result, a new game.
+    player.focus_on_name(result, "push button", "игра")
     if not any(result in line for _, line in player.heard):
         raise Failure("no %r heard" % result)
 
@@ -389,6 +418,7 @@ def main():
         player.act("game start", ["space"],
                    ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Думает игрок",
                     "Из какого ряда берешь?"])
+        player.focus_on_name("game start", "push button", "1 ряд")
         player.choose_row(1)
         player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"])
         play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ")
@@ -417,6 +447,7 @@ def main():
         player.key("space")
         player.tab_to_name("push button", "Закрыть")
         player.key("space")
+        player.focus_on_name("mode panel closed", "push button", "режим игры")
         player.counts((3, 5, 7))
         start = speech.mark()
         player.tab_to_name("push button", "игра")
@@ -424,6 +455,9 @@ def main():
                                                    "! Из какого ряда берешь?"])
         turns = ["Думает второй игрок", "Думает первый игрок"]
         for move in range(40):
+            # Each move, and the start, lead to the first row with chips.
+            player.focus_on_name("a player to move", "push button",
+                                 first_row_with_chips(player.board_rows()))
             line = human_move(player, good_move, turns[move % 2], "", "ВЫИГРАЛ")
             if "ВЫИГРАЛ" in line:
                 if "ВЫИГРАЛ 1 ИГРОК" not in line:
@@ -431,6 +465,7 @@ def main():
                 break
         else:
             raise Failure("the two-player game did not end")
+        player.focus_on_name("the win", "push button", "игра")
         transcript(player, speech, start, "two-players.txt")
 
         print("Orca said, in the game won against the computer:")

@@ -4,6 +4,7 @@
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/boardspeech.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/keysteps.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
@@ -348,6 +349,7 @@ void makeAccessible(TForm1 &form)
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
     new FocusArrival(form);
+    followMoveByKeys(form);
     speakBoardChanges(form, *new Announcer(form));
     // The window itself holds the focus until a key moves it, so that at
     // start no control has it and Enter keeps to the OK buttons.

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <functional>
@@ -53,7 +54,10 @@ private slots:
     void controls_data();
     void controls();
     void tabOrderOfEverythingOpen();
-    void hiddenFocusMovesOn();
+    void keysFollowTheMove();
+    void panelClosedByKeyGivesFocusBack_data();
+    void panelClosedByKeyGivesFocusBack();
+    void aClickMovesNoFocus();
     void enterAfterAClick_data();
     void enterAfterAClick();
     void focusMarkOnlyAfterAKey();
@@ -88,8 +92,12 @@ private:
     void openEverything();
     QString board() const;
     // A whole game by keys: the first player to move takes by goodMove until
-    // the board shows a result; the second, when a person, too.
+    // the board shows a result; the second, when a person, too. Where a step
+    // of the move leads, the focus is there already, and no Tab is pressed.
     QString playByKeys();
+    // The row button a player's move starts from: the first that has chips.
+    QWidget *firstRowWithChips() const;
+    static QString nameOfFocus();
 
     std::unique_ptr<PlayFixture> m_play;
 };
@@ -160,6 +168,22 @@ QString TestAccessibility::board() const
     return iface->textInterface()->text(0, iface->textInterface()->characterCount());
 }
 
+QWidget *TestAccessibility::firstRowWithChips() const
+{
+    const TForm1 &form = *m_play->form;
+    for (int row = 1; row <= 3; ++row) {
+        if (form.State.Rows[row] > 0)
+            return row == 1 ? form.P1 : row == 2 ? form.P2 : form.P3;
+    }
+    return nullptr;
+}
+
+QString TestAccessibility::nameOfFocus()
+{
+    QWidget *widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : QStringLiteral("nothing");
+}
+
 QString TestAccessibility::playByKeys()
 {
     const TForm1 &form = *m_play->form;
@@ -175,11 +199,14 @@ QString TestAccessibility::playByKeys()
         // The move button, when shown for the computer, is the next step.
         if (form.Button3->isVisible() &&
             nameOf(form.Button3) == QStringLiteral("БЕРЕТ КОМПЬЮТЕР")) {
-            if (!tabTo(QAccessible::Button, QStringLiteral("БЕРЕТ КОМПЬЮТЕР")))
-                return QStringLiteral("no move button for the computer");
+            if (focus() != form.Button3)
+                return QStringLiteral("the computer to move, the focus on ") + nameOfFocus();
             key(Qt::Key_Space);
             continue;
         }
+        // After the game's start or the move before, the first row with chips.
+        if (focus() != firstRowWithChips())
+            return QStringLiteral("a player to move, the focus on ") + nameOfFocus();
         // The counts as the board reads them: "1 ряд: 4".
         zufra::RowCounts rows{};
         for (const QString &line : lines) {
@@ -195,14 +222,14 @@ QString TestAccessibility::playByKeys()
         if (!tabTo(QAccessible::Button, QStringLiteral("%1 ряд").arg(row)))
             return QStringLiteral("no row button");
         key(Qt::Key_Space);
-        if (!tabTo(QAccessible::SpinBox, QStringLiteral("Сколько берешь?")))
-            return QStringLiteral("no take box");
-        typeDigits(QString::number(count)); // Tab selected what it held
+        if (focus() != form.SpinEdit2)
+            return QStringLiteral("a row chosen, the focus on ") + nameOfFocus();
+        typeDigits(QString::number(count)); // the box selected what it held
         key(Qt::Key_Return);
-        if (!tabTo(QAccessible::Button, [](const QString &name) {
-                return name.startsWith(u"БЕРЕТ") || name.startsWith(u",БЕРЕТ");
-            }))
-            return QStringLiteral("no move button");
+        const QString caption = nameOf(form.Button3);
+        if (focus() != form.Button3 ||
+            !(caption.startsWith(u"БЕРЕТ") || caption.startsWith(u",БЕРЕТ")))
+            return QStringLiteral("taken, the focus on ") + nameOfFocus();
         key(Qt::Key_Enter);
     }
     return QStringLiteral("no end: ") + board();
@@ -321,34 +348,181 @@ void TestAccessibility::tabOrderOfEverythingOpen()
     QCOMPARE(stops(backward), stops(reversed));
 }
 
-void TestAccessibility::hiddenFocusMovesOn()
+void TestAccessibility::keysFollowTheMove()
 {
-    const TForm1 &f = *m_play->form;
-    // A panel closed from its own button hands the focus on to the toolbar,
-    // which follows it.
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("количество фишек")));
-    key(Qt::Key_Space);
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("ОК")));
-    key(Qt::Key_Space);
-    QVERIFY(!f.Panel2->isVisible());
-    QCOMPARE(focus(), f.ToolButton1);
-
-    // Against the computer, the move button hides after the computer's move:
-    // the focus goes on to the first row button.
+    TForm1 &f = *m_play->form;
+    auto *takeText = f.SpinEdit2->findChild<QLineEdit *>();
+    QVERIFY(takeText);
+    // Against the computer, the player first: the game's start leads to the
+    // first row.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
     key(Qt::Key_Space);
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("3 ряд")));
+    QCOMPARE(focus(), f.P1);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    QCOMPARE(focus(), f.P3);
+
+    // A chosen row leads to the take box, which selects what it holds.
     key(Qt::Key_Space);
-    QVERIFY(tabTo(QAccessible::SpinBox, QStringLiteral("Сколько берешь?")));
-    typeDigits(QStringLiteral("5"));
+    QCOMPARE(focus(), f.SpinEdit2);
+    QVERIFY(takeText->hasSelectedText());
+    // Too many: the focus stays there to mend the number.
+    typeDigits(QStringLiteral("9"));
     key(Qt::Key_Return);
-    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("БЕРЕТ ИГРОК")));
+    QVERIFY(!f.Button3->isVisible());
+    QCOMPARE(focus(), f.SpinEdit2);
+    key(Qt::Key_Backspace);
+    typeDigits(QStringLiteral("5"));
+
+    // "Брать" leads to the move button, the move to the move button for the
+    // computer, and the computer's move to the first row with chips.
+    key(Qt::Key_Return);
+    QCOMPARE(focus(), f.Button3);
+    QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ ИГРОК"));
     key(Qt::Key_Space);
-    QCOMPARE(focus(), f.Button3); // it stays for the computer's move
+    QCOMPARE(focus(), f.Button3);
     QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ КОМПЬЮТЕР"));
     key(Qt::Key_Space);
     QVERIFY(!f.Button3->isVisible());
+    QVERIFY(firstRowWithChips());
+    QCOMPARE(focus(), firstRowWithChips());
+
+    // An empty row keeps the focus on its button: there is no take box.
+    m_play->typeCounts("0", "1", "1");
+    m_play->click("Button1");
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.P2);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(focus(), f.P1);
+    key(Qt::Key_Space);
+    QVERIFY(!f.GroupBox4->isVisible());
+    QCOMPARE(focus(), f.P1);
+
+    // A game lost: the computer's last move leads to a new game.
+    key(Qt::Key_Tab);
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.SpinEdit2);
+    typeDigits(QStringLiteral("1"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.Button3);
+    key(Qt::Key_Space);
+    QCOMPARE(board().split(u'\n').last(), QStringLiteral("ВЫ ПРОИГРАЛИ"));
+    QCOMPARE(focus(), f.ToolButton1);
+}
+
+void TestAccessibility::panelClosedByKeyGivesFocusBack_data()
+{
+    QTest::addColumn<bool>("afterAWin");           // a game won by the mouse first
+    QTest::addColumn<QStringList>("clickedFirst"); // by the mouse
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("openedByKey");
+    QTest::addColumn<QString>("closer");
+    QTest::addColumn<QString>("panel");
+
+    QTest::newRow("hint panel") << false << QStringList{} << "ToolButton6" << true << "SvButton4"
+                                << "Panel3";
+    QTest::newRow("hint panel opened by a click")
+        << false << QStringList{} << "ToolButton6" << false << "SvButton4"
+        << "Panel3";
+    QTest::newRow("chip-count panel")
+        << false << QStringList{} << "ToolButton4" << true << "Button1"
+        << "Panel2";
+    QTest::newRow("mode panel") << false << QStringList{} << "ToolButton3" << true << "Button2"
+                                << "Panel1";
+    // The restore question, over the hint panel, closes by "НЕТ" or by "ДА".
+    QTest::newRow("restore question, НЕТ")
+        << false << QStringList{"ToolButton6"} << "Button4" << true << "Button6"
+        << "Memo7";
+    QTest::newRow("restore question, ДА")
+        << false << QStringList{"ToolButton6"} << "Button4" << true << "Button5"
+        << "Memo7";
+    // After a win the edits hold no chip: the game's start asks for counts,
+    // which lead back to "игра".
+    QTest::newRow("counts asked for by the game's start")
+        << true << QStringList{} << "ToolButton1" << true << "Button1"
+        << "Panel2";
+}
+
+void TestAccessibility::panelClosedByKeyGivesFocusBack()
+{
+    QFETCH(bool, afterAWin);
+    QFETCH(QStringList, clickedFirst);
+    QFETCH(QString, opener);
+    QFETCH(bool, openedByKey);
+    QFETCH(QString, closer);
+    QFETCH(QString, panel);
+    TForm1 &f = *m_play->form;
+    if (afterAWin) {
+        m_play->typeCounts("1", "1", "1");
+        m_play->click("Button1");
+        m_play->click("ToolButton1");
+        m_play->takeChips(3, 1);
+        m_play->click("Button3"); // the computer leaves one chip
+        m_play->takeChips(f.State.Rows[1] > 0 ? 1 : 2, 1);
+        QCOMPARE(m_play->result(), QStringLiteral("ВЫ ВЫИГРАЛИ!!!  "));
+    }
+    for (const QString &name : clickedFirst)
+        m_play->click(name.toLatin1());
+
+    QWidget *openedBy = m_play->child<QWidget>(opener.toLatin1());
+    QWidget *closing = m_play->child<QWidget>(closer.toLatin1());
+    QWidget *shown = m_play->child<QWidget>(panel.toLatin1());
+    if (openedByKey) {
+        openedBy->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Space);
+    } else {
+        m_play->click(opener.toLatin1());
+    }
+    QVERIFY(shown->isVisible());
+    m_play->dialogs.takeShown();
+    if (panel == u"Panel2")
+        m_play->typeCounts("4", "5", "6");
+    // What the panel's own keys lead to (its first control, "ДА") is the
+    // window's Tab order; the player may be anywhere in it.
+    closing->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    QVERIFY(!shown->isVisible());
+    QCOMPARE(m_play->dialogs.takeShown(), QStringList());
+    QCOMPARE(focus(), openedBy);
+}
+
+void TestAccessibility::aClickMovesNoFocus()
+{
+    TForm1 &f = *m_play->form;
+    // Each click leaves the focus where the click itself puts it: a row or a
+    // toolbar button takes none, a push button takes it, and one that hides
+    // gives it to the window. No click leads to the next step.
+    m_play->click("ToolButton1");
+    QCOMPARE(focus(), &f);
+    m_play->click("P3");
+    QVERIFY(f.GroupBox4->isVisible());
+    QCOMPARE(focus(), &f);
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("5"));
+    m_play->click("BitBtn2");
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.BitBtn2);
+    m_play->click("Button3");
+    QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ КОМПЬЮТЕР"));
+    QCOMPARE(focus(), f.Button3);
+    m_play->click("Button3");
+    QVERIFY(!f.Button3->isVisible());
+    QCOMPARE(focus(), &f);
+    m_play->click("ToolButton6");
+    m_play->click("SvButton4");
+    QCOMPARE(focus(), &f);
+
+    // Where a key has put the focus, a click elsewhere leaves it there.
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.P1);
+    m_play->click("P2");
+    QVERIFY(f.GroupBox4->isVisible());
+    QCOMPARE(focus(), f.P1);
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("1"));
+    m_play->click("BitBtn2");
+    QCOMPARE(focus(), f.BitBtn2);
 }
 
 void TestAccessibility::enterAfterAClick_data()
@@ -603,6 +777,7 @@ void TestAccessibility::gameAgainstComputerByKeys()
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Закрыть")));
     key(Qt::Key_Space);
     QVERIFY(!f.Panel1->isVisible());
+    QCOMPARE(focus(), f.ToolButton3); // back where the panel was opened
 
     // Counts 3, 5, 7 and a name.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("количество фишек")));
@@ -615,6 +790,7 @@ void TestAccessibility::gameAgainstComputerByKeys()
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("ОК")));
     key(Qt::Key_Space);
     QVERIFY(!f.Panel2->isVisible());
+    QCOMPARE(focus(), f.ToolButton4);
     m_play->dialogs.answers = {{true, QStringLiteral("Ая")}};
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("регистрация")));
     key(Qt::Key_Space);
@@ -625,6 +801,25 @@ void TestAccessibility::gameAgainstComputerByKeys()
     QTRY_VERIFY(board().startsWith(QStringLiteral("1 ряд: 3\n2 ряд: 5\n3 ряд: 7")));
     QCOMPARE(playByKeys(), QStringLiteral("ВЫ ВЫИГРАЛИ!!!"));
     QCOMPARE(f.State.Rows, (zufra::RowCounts{0, 0, 0}));
+    // After the win, a new game; the edits hold no chip, so it asks for
+    // counts, and the focus is in the first edit, its text selected.
+    QCOMPARE(focus(), f.ToolButton1);
+    key(Qt::Key_Space);
+    QVERIFY(f.Panel2->isVisible());
+    QCOMPARE(focus(), f.Editncol1);
+    for (const char *digits : {"1", "2", "3"}) {
+        typeDigits(QString::fromLatin1(digits));
+        key(Qt::Key_Tab); // the next edit, its text selected; then the toolbar
+    }
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("ОК")));
+    key(Qt::Key_Space);
+    QCOMPARE(f.State.StartCounts, (zufra::RowCounts{1, 2, 3}));
+    // Back to "игра", which opened the panel; the loser, the computer, begins.
+    QCOMPARE(focus(), f.ToolButton1);
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.Button3);
+    QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ КОМПЬЮТЕР"));
+    QTRY_VERIFY(board().startsWith(QStringLiteral("1 ряд: 1\n2 ряд: 2\n3 ряд: 3")));
 }
 
 void TestAccessibility::twoPlayerGameByKeys()
@@ -643,11 +838,13 @@ void TestAccessibility::twoPlayerGameByKeys()
     key(Qt::Key_Space);
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("Закрыть")));
     key(Qt::Key_Space);
+    QCOMPARE(focus(), f.ToolButton3);
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
     key(Qt::Key_Space);
     // The second player begins on 4, 5, 6 and, playing well, wins.
     QTRY_VERIFY(board().startsWith(QStringLiteral("1 ряд: 4\n2 ряд: 5\n3 ряд: 6")));
     QCOMPARE(playByKeys(), QStringLiteral("ВЫИГРАЛ 2 ИГРОК!!!"));
+    QCOMPARE(focus(), f.ToolButton1);
 }
 
 void TestAccessibility::chipCountRefusalByKeys()

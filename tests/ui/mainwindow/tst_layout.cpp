@@ -229,6 +229,7 @@ private slots:
     void resizingMovesNoControl();
     void enterKey_data();
     void enterKey();
+    void enterLeavesTheTakeBoxAsTyped_data();
     void enterLeavesTheTakeBoxAsTyped();
 
 private:
@@ -659,14 +660,25 @@ void TestLayout::enterKey()
     QCOMPARE(m_form->Memo1->blockCount(), blocks + (focus == "Memo1" ? 1 : 0));
 }
 
+void TestLayout::enterLeavesTheTakeBoxAsTyped_data()
+{
+    QTest::addColumn<int>("chosenRow");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("12 of 20: the focus goes on to the move") << 3 << true;
+    QTest::newRow("12 of 5: refused, the focus stays to mend it") << 2 << false;
+}
+
 // Enter presses "Брать" and leaves the take box as the user typed in it: the
-// number unchanged and not selected, the cursor where it was.
+// number unchanged and not selected, the cursor where it was. When the number
+// fits, the focus goes on to the move button, the next step of the move.
 void TestLayout::enterLeavesTheTakeBoxAsTyped()
 {
+    QFETCH(int, chosenRow);
+    QFETCH(bool, fits);
     m_form->State.Rows[1] = 4;
     m_form->State.Rows[2] = 5;
     m_form->State.Rows[3] = 20;
-    m_form->State.ChosenRow = 3;
+    m_form->State.ChosenRow = chosenRow;
     showActive();
     m_form->GroupBox4->show();
     m_form->SpinEdit2->setFocus();
@@ -678,8 +690,9 @@ void TestLayout::enterLeavesTheTakeBoxAsTyped()
     QVERIFY(!edit->hasSelectedText());
 
     QTest::keyClick(m_form->SpinEdit2, Qt::Key_Return);
-    QVERIFY(m_form->Button3->isVisible()); // "Брать" found 12 of 20 to take
-    QCOMPARE(QApplication::focusWidget(), m_form->SpinEdit2);
+    QCOMPARE(m_form->Button3->isVisible(), fits); // what "Брать" found of 12
+    QCOMPARE(QApplication::focusWidget(),
+             fits ? static_cast<QWidget *>(m_form->Button3) : m_form->SpinEdit2);
     QCOMPARE(edit->text(), QStringLiteral("12"));
     QVERIFY(!edit->hasSelectedText());
     QCOMPARE(edit->cursorPosition(), 2);
