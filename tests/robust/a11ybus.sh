@@ -29,25 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display and names it once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$runtime/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 200); do
-    [ -s "$runtime/display" ] && break
-    sleep 0.1
-done
-[ -s "$runtime/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$runtime/display")
+source "$here/a11ysession.sh"
+start_xvfb "$runtime"
 
-# The bus launcher must know the display: the registry synthesises keys on it.
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-    sleep 0.1
-done
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+start_accessibility_bus
 
 /usr/bin/python3 "$here/a11ybus.py" "$program"

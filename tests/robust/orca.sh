@@ -53,28 +53,13 @@ DefaultLanguage "ru"
 Include "/etc/speech-dispatcher/clients/*.conf"
 CONF
 
-# The server picks a free display and names it once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$home/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 200); do
-    [ -s "$home/display" ] && break
-    sleep 0.1
-done
-[ -s "$home/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$home/display")
+source "$here/a11ysession.sh"
+start_xvfb "$home"
 
 # A window manager, so that the program's window is active and has the focus.
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-        --method org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-    sleep 0.1
-done
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
+start_accessibility_bus
 
 /usr/bin/python3 "$here/orcagames.py" "$program" "$home" "${2:-}"
