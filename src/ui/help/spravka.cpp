@@ -151,6 +151,10 @@ Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect,
 
 Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    // First: Qt keeps the first interface made for the window, and Qt 6.8
+    // makes one as soon as a property of the window changes.
+    static const bool accessible = (QAccessible::installFactory(helpWindowFactory), true);
+    (void)accessible;
     setObjectName(QStringLiteral("obigr"));
     setWindowTitle(QStringLiteral("об игре"));
     setWindowIcon(helpIcon());
@@ -174,8 +178,6 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setFont(font);
     // Only one memo shows at a time: without a second stop Tab would stay in it.
     setFocusPolicy(Qt::TabFocus);
-    static const bool accessible = (QAccessible::installFactory(helpWindowFactory), true);
-    (void)accessible;
     // The memos have no caption: named for what they hold, never drawn.
     Memo1->setAccessibleName(QString::fromUtf8("правила игры"));
     Memo2->setAccessibleName(QString::fromUtf8("о программе"));

@@ -123,17 +123,19 @@ void TestWidgets::oneLineEdit_data()
 
     const QString ls(QChar::LineSeparator);
     const QString ps(QChar::ParagraphSeparator);
+    // Joined apart from the rows, which clang-format 14 and 19 lay out alike
+    // only without an operator among them.
+    const QString lineSeparated = "Вася" + ls + "Петя";
+    const QString withNul = QString("6") + QChar(0) + "7";
     QTest::newRow("name with a line feed") << "" << 0 << 0 << "Вася\n"
                                            << "Вася" << 4;
     QTest::newRow("two lines") << "" << 0 << 0 << "Вася\r\nПетя"
                                << "Вася" << 4;
     QTest::newRow("a lone CR") << "" << 0 << 0 << "6\r7"
                                << "6" << 1;
-    QTest::newRow("line separator") << "" << 0 << 0 << "Вася" + ls + "Петя"
-                                    << "Вася" << 4;
+    QTest::newRow("line separator") << "" << 0 << 0 << lineSeparated << "Вася" << 4;
     QTest::newRow("paragraph separator") << "" << 0 << 0 << "Вася" + ps << "Вася" << 4;
-    QTest::newRow("NUL") << "" << 0 << 0 << QString("6") + QChar(0) + "7"
-                         << "6" << 1;
+    QTest::newRow("NUL") << "" << 0 << 0 << withNul << "6" << 1;
     QTest::newRow("over the default name") << "Тоу" << 0 << 3 << "Шэм\n"
                                            << "Шэм" << 3;
     QTest::newRow("into the middle") << "abcd" << 2 << 2 << "X\nY"
