@@ -277,17 +277,6 @@ void LoadKnowledge(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
-void RawRead(benchmark::State &state)
-{
-    Bench &b = bench();
-    b.writeKnowledgeFiles();
-    for (auto _ : state) {
-        for (const char *name : Bench::kFiles)
-            benchmark::DoNotOptimize(readRaw(name));
-    }
-    state.SetBytesProcessed(state.iterations() * b.filesSize());
-}
-
 void SaveKnowledge(benchmark::State &state)
 {
     Bench &b = bench();
@@ -301,13 +290,13 @@ void SaveKnowledge(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
 
-// fsync true: what the safe save must do besides, for comparison.
-void RawWrite(benchmark::State &state, bool sync)
+// The three files written and flushed as they stand, for comparison.
+void RawWriteFsync(benchmark::State &state)
 {
     Bench &b = bench();
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i)
-            writeRaw(Bench::kFiles[i], b.bytes[i], sync);
+            writeRaw(Bench::kFiles[i], b.bytes[i], true);
     }
     state.SetBytesProcessed(state.iterations() * b.filesSize());
 }
@@ -481,11 +470,9 @@ void registerBenchmarks()
         all.push_back(b);
     };
     fileBenchmark(RegisterBenchmark("LoadKnowledge/100000", LoadKnowledge));
-    fileBenchmark(RegisterBenchmark("RawRead/100000", RawRead));
     fileBenchmark(RegisterBenchmark("SaveKnowledge/100000", SaveKnowledge));
     fileBenchmark(RegisterBenchmark("SaveKnowledgeNeverShown/100000", SaveKnowledgeNeverShown));
-    fileBenchmark(RegisterBenchmark("RawWrite/100000", RawWrite, false));
-    fileBenchmark(RegisterBenchmark("RawWriteFsync/100000", RawWrite, true));
+    fileBenchmark(RegisterBenchmark("RawWriteFsync/100000", RawWriteFsync));
     // Each iteration builds a window and loads the files untimed.
     all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
                       ->Arg(100000)
