@@ -174,6 +174,17 @@ void AppendCp1251(std::string &out, std::string_view text)
     out.resize(start + static_cast<std::size_t>(end - first));
 }
 
+bool FitsCp1251(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = decodeUtf8(text, pos);
+        if (cp == kInvalid || (encodeCp1251(cp) == '?' && cp != U'?'))
+            return false;
+    }
+    return true;
+}
+
 std::string Utf8ToCp1251(std::string_view text)
 {
     std::string out;

@@ -17,6 +17,9 @@ std::string_view Cp1251CharToUtf8(unsigned char byte);
 std::string Utf8ToCp1251(std::string_view text);
 // The same, appended to out.
 void AppendCp1251(std::string &out, std::string_view text);
+// Whether Utf8ToCp1251 keeps every character of text, so that Cp1251ToUtf8
+// gives text back unchanged.
+bool FitsCp1251(std::string_view text);
 
 // From UTF-16 (the toolkit's own text) into a buffer the caller has sized
 // (never more bytes than code units), with the rules of Utf8ToCp1251: a

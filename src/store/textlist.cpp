@@ -372,8 +372,25 @@ bool separatorAt(std::string_view text, std::size_t pos)
     return rest == "\u2028" || rest == "\u2029";
 }
 
-void appendSplit(std::vector<std::string> &lines, std::string_view line)
+// A text that SplitLine gives back as it is: no break, no NUL, nothing the
+// code page cannot hold. Nearly every line is one; it is taken as it is, as a
+// line of tens of megabytes must not be built up a byte at a time.
+bool isWholeLine(std::string_view text)
 {
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\0' || c == '\r' || c == '\n' || separatorAt(text, pos))
+            return false;
+    }
+    return FitsCp1251(text);
+}
+
+void appendSplit(std::vector<std::string> &lines, std::string line)
+{
+    if (isWholeLine(line)) {
+        lines.push_back(std::move(line));
+        return;
+    }
     for (std::string &piece : SplitLine(line))
         lines.push_back(std::move(piece));
 }
@@ -412,6 +429,8 @@ void CheckLineIndex(int index, int count)
 
 std::vector<std::string> SplitLine(std::string_view text)
 {
+    if (isWholeLine(text))
+        return {std::string(text)};
     std::vector<std::string> lines(1);
     BreakRule rule;
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
@@ -433,7 +452,7 @@ std::vector<std::string> SplitLine(std::string_view text)
     }
     // What the code page cannot hold comes back from the file as "?".
     for (std::string &line : lines) {
-        if (std::any_of(line.begin(), line.end(), [](char c) { return c & 0x80; }))
+        if (!FitsCp1251(line))
             line = Cp1251ToUtf8(Utf8ToCp1251(line));
     }
     return lines;
@@ -474,8 +493,8 @@ void StringList::assign(std::vector<std::string> lines)
 {
     std::vector<std::string> kept;
     kept.reserve(lines.size());
-    for (const std::string &line : lines)
-        appendSplit(kept, line);
+    for (std::string &line : lines)
+        appendSplit(kept, std::move(line));
     m_lines = std::move(kept);
 }
 
@@ -484,37 +503,59 @@ std::string StringList::fileBytes() const
     return formatLines(m_lines);
 }
 
-std::string StringList::text() const
-{
-    std::string text;
-    for (const std::string &line : m_lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
-}
-
 void StringList::release()
 {
     std::vector<std::string>().swap(m_lines);
 }
 
+namespace {
+
+// The UTF-8 size of the bytes from pos to the next break, NULs left out.
+std::size_t decodedSizeToBreak(std::string_view bytes, std::size_t pos)
+{
+    std::size_t size = 0;
+    for (; pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n'; ++pos) {
+        const auto byte = static_cast<unsigned char>(bytes[pos]);
+        if (byte != 0)
+            size += Cp1251CharToUtf8(byte).size();
+    }
+    return size;
+}
+
+} // namespace
+
 StringList ReadTextList(std::string_view bytes)
 {
     StringList list;
     // Each line is built in the one buffer, which keeps its room, and copied
-    // out at its break: one allocation a line, of the line's own size.
+    // out at its break: one allocation a line, of the line's own size. A long
+    // line is given room for the whole of it once and leaves with the buffer
+    // itself, as growing or copying tens of megabytes would double what a
+    // load holds.
+    constexpr std::size_t kCopiedLength = 4096;
     std::string line;
+    bool sized = false; // the long line has its room
     BreakRule rule;
-    for (const char byte : bytes) {
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+        const char byte = bytes[pos];
         switch (rule.next(byte)) {
         case BreakRule::Byte::Skip:
             break;
         case BreakRule::Byte::Break:
-            list.m_lines.push_back(line);
-            line.clear();
+            if (sized) {
+                list.m_lines.push_back(std::move(line));
+                line = std::string();
+                sized = false;
+            } else {
+                list.m_lines.push_back(line);
+                line.clear();
+            }
             break;
         case BreakRule::Byte::Keep:
+            if (!sized && line.size() >= kCopiedLength) {
+                line.reserve(line.size() + decodedSizeToBreak(bytes, pos));
+                sized = true;
+            }
             if (static_cast<unsigned char>(byte) < 0x80)
                 line += byte;
             else

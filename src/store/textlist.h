@@ -54,12 +54,12 @@ public:
     void put(int index, const std::string &line) override;
     void add(const std::string &line) override;
     std::vector<std::string> lines() const override { return m_lines; }
+    // The lines themselves, not a copy: valid while the list is unchanged.
+    const std::vector<std::string> &all() const { return m_lines; }
     void assign(std::vector<std::string> lines) override;
     void assignFrom(StringList lines) override { *this = std::move(lines); }
     std::string fileBytes() const override;
 
-    // Every line followed by "\n": the text of a box that shows the list.
-    std::string text() const;
     // Empties the list and gives its memory back.
     void release();
 

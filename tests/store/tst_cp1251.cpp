@@ -45,6 +45,7 @@ void TestCp1251::encode_data()
     QTest::addColumn<QByteArray>("cp1251");
 
     QTest::newRow("ascii") << QByteArray("Tou 123") << QByteArray("Tou 123");
+    QTest::newRow("question mark") << QByteArray("a?b") << QByteArray("a?b");
     QTest::newRow("russian") << QByteArray("Позицию №8 ёЁ")
                              << QByteArray("\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9"
                                            "8 \xb8\xa8");
@@ -67,6 +68,9 @@ void TestCp1251::encode()
     QFETCH(QByteArray, utf8);
     QFETCH(QByteArray, cp1251);
     QCOMPARE(QByteArray::fromStdString(Utf8ToCp1251(utf8.toStdString())), cp1251);
+    // It fits exactly when the code page gives the same text back.
+    QCOMPARE(FitsCp1251(utf8.toStdString()),
+             QByteArray::fromStdString(Cp1251ToUtf8(cp1251.toStdString())) == utf8);
 }
 
 QTEST_APPLESS_MAIN(TestCp1251)

@@ -68,15 +68,7 @@ public:
     explicit ConstantLines(const std::vector<std::string> &(*lines)()) : m_lines(lines) {}
 
     QStringList pendingLines() const override { return qs(m_lines()); }
-    std::string pendingText() override
-    {
-        std::string text;
-        for (const std::string &line : m_lines()) {
-            text += line;
-            text += '\n';
-        }
-        return text;
-    }
+    const std::vector<std::string> &pendingLineList() override { return m_lines(); }
     void dropPending() override {}
 
 private:
@@ -195,13 +187,11 @@ QStringList Memo::lines() const
 
 void Memo::setLines(const QStringList &lines)
 {
-    // Each line keeps its own break, so an empty last line survives.
-    std::string text;
-    for (const QString &line : lines) {
-        text += line.toStdString();
-        text += '\n';
-    }
-    setUtf8Text(text);
+    std::vector<std::string> utf8;
+    utf8.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString &line : lines)
+        utf8.push_back(line.toStdString());
+    setUtf8Lines(utf8);
 }
 
 void Memo::dropPendingLines()
@@ -212,40 +202,22 @@ void Memo::dropPendingLines()
     }
 }
 
-void Memo::setUtf8Text(std::string_view text)
+void Memo::setUtf8Lines(const std::vector<std::string> &lines)
 {
     dropPendingLines();
     m_rests.clear();
-    // The lines that are too long to show whole, by their number.
+    // Each line keeps its own break, so an empty last line survives. A line
+    // too long to show whole shows its start; the rest follows as a mark.
     std::vector<std::pair<int, std::string_view>> cut;
     QString shown;
-    bool anyCut = false;
-    for (std::size_t start = 0; start < text.size() && !anyCut;) {
-        const void *end = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t stop =
-            end ? static_cast<std::size_t>(static_cast<const char *>(end) - text.data())
-                : text.size();
-        anyCut = shownBytes(text.substr(start, stop - start)) < stop - start;
-        start = stop + 1;
-    }
-    if (!anyCut) {
-        setPlainText(fromUtf8(text));
-        return;
-    }
     int number = 0;
-    for (std::size_t start = 0; start < text.size(); ++number) {
-        const void *end = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t stop =
-            end ? static_cast<std::size_t>(static_cast<const char *>(end) - text.data())
-                : text.size();
-        const std::string_view line = text.substr(start, stop - start);
+    for (const std::string &line : lines) {
         const std::size_t keep = shownBytes(line);
-        shown += fromUtf8(line.substr(0, keep));
+        shown += fromUtf8(std::string_view(line).substr(0, keep));
+        shown += QLatin1Char('\n');
         if (keep < line.size())
-            cut.emplace_back(number, line.substr(keep));
-        if (end)
-            shown += QLatin1Char('\n');
-        start = stop + 1;
+            cut.emplace_back(number, std::string_view(line).substr(keep));
+        ++number;
     }
     setPlainText(shown);
     for (const auto &[line, rest] : cut) {
@@ -326,7 +298,7 @@ void Memo::takePendingLines()
     // letting it go.
     std::unique_ptr<PendingLines> constant = std::move(m_constantLines);
     setPendingLines(nullptr);
-    setUtf8Text(source->pendingText());
+    setUtf8Lines(source->pendingLineList());
     source->dropPending();
 }
 

@@ -20,8 +20,8 @@ public:
     virtual ~PendingLines() = default;
     // The memo's lines meanwhile.
     virtual QStringList pendingLines() const = 0;
-    // The text for the document: each line in UTF-8 followed by "\n".
-    virtual std::string pendingText() = 0;
+    // The lines for the document, in UTF-8; valid until dropPending.
+    virtual const std::vector<std::string> &pendingLineList() = 0;
     // The memo holds the lines now, or was given other lines before it was
     // shown: the source's lines are no longer the memo's.
     virtual void dropPending() = 0;
@@ -49,8 +49,8 @@ public:
 
     QStringList lines() const;
     void setLines(const QStringList &lines);
-    // The lines from UTF-8 text, each line followed by "\n".
-    void setUtf8Text(std::string_view text);
+    // The lines, in UTF-8.
+    void setUtf8Lines(const std::vector<std::string> &lines);
 
     // The program's own changes of a line: they stay out of the undo history,
     // which they empty, so that Undo never takes back what the program wrote,

@@ -27,9 +27,9 @@ QStringList MemoLines::pendingLines() const
     return qs(m_core.lines());
 }
 
-std::string MemoLines::pendingText()
+const std::vector<std::string> &MemoLines::pendingLineList()
 {
-    return m_core.text();
+    return m_core.all();
 }
 
 void MemoLines::dropPending()
@@ -109,12 +109,7 @@ void MemoLines::assign(std::vector<std::string> lines)
     }
     if (m_inCore)
         return m_core.assign(std::move(given));
-    std::string text;
-    for (const std::string &line : given) {
-        text += line;
-        text += '\n';
-    }
-    m_memo.setUtf8Text(text);
+    m_memo.setUtf8Lines(given);
 }
 
 void MemoLines::assignFrom(zufra::StringList lines)
@@ -123,8 +118,7 @@ void MemoLines::assignFrom(zufra::StringList lines)
         m_core = std::move(lines);
         return;
     }
-    // The list's text is already the document's: every line followed by "\n".
-    m_memo.setUtf8Text(lines.text());
+    m_memo.setUtf8Lines(lines.all());
 }
 
 namespace {

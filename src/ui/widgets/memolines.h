@@ -42,7 +42,7 @@ public:
 
 private:
     QStringList pendingLines() const override;
-    std::string pendingText() override;
+    const std::vector<std::string> &pendingLineList() override;
     void dropPending() override;
 
     Memo &m_memo;
