@@ -54,6 +54,7 @@ private slots:
     void controls_data();
     void controls();
     void tabOrderOfEverythingOpen();
+    void hiddenFocusMovesOn();
     void keysFollowTheMove();
     void panelClosedByKeyGivesFocusBack_data();
     void panelClosedByKeyGivesFocusBack();
@@ -346,6 +347,36 @@ void TestAccessibility::tabOrderOfEverythingOpen()
     QList<QWidget *> reversed(designed.rbegin(), designed.rend());
     reversed.prepend(reversed.takeLast());
     QCOMPARE(stops(backward), stops(reversed));
+}
+
+void TestAccessibility::hiddenFocusMovesOn()
+{
+    const TForm1 &f = *m_play->form;
+    // A panel closed by key from its own button gives the focus back to the
+    // toolbar button that opened it.
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("количество фишек")));
+    key(Qt::Key_Space);
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("ОК")));
+    key(Qt::Key_Space);
+    QVERIFY(!f.Panel2->isVisible());
+    QCOMPARE(focus(), f.ToolButton4);
+
+    // Against the computer, the move button hides after the computer's move:
+    // the focus goes on to the first row button.
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
+    key(Qt::Key_Space);
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("3 ряд")));
+    key(Qt::Key_Space);
+    QVERIFY(tabTo(QAccessible::SpinBox, QStringLiteral("Сколько берешь?")));
+    typeDigits(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("БЕРЕТ ИГРОК")));
+    key(Qt::Key_Space);
+    QCOMPARE(focus(), f.Button3); // it stays for the computer's move
+    QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ КОМПЬЮТЕР"));
+    key(Qt::Key_Space);
+    QVERIFY(!f.Button3->isVisible());
+    QCOMPARE(focus(), f.P1);
 }
 
 void TestAccessibility::keysFollowTheMove()
