@@ -4,6 +4,7 @@
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/boardspeech.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/formcontrol.h"
 #include "ui/mainwindow/keysteps.h"
 #include "ui/widgets/announcer.h"
 #include "ui/widgets/memo.h"
@@ -28,39 +29,35 @@
 namespace {
 
 struct AccessibleName {
-    QWidget *(*control)(const TForm1 &form);
+    FormControl control;
     const char *name; // UTF-8; never drawn
 };
-
-#define CONTROL(member) [](const TForm1 &form) -> QWidget * { return form.member; }
 
 // Controls without a caption of their own, named for what they are or hold.
 // Everything with a caption is named by it.
 constexpr AccessibleName kMainWindowNames[] = {
-    {CONTROL(Canvas), "игровое поле"},
-    {CONTROL(ControlBar1), "панель инструментов"},
-    {CONTROL(ToolBar1), "кнопки"},
+    {FORM_CONTROL(Canvas), "игровое поле"},
+    {FORM_CONTROL(ControlBar1), "панель инструментов"},
+    {FORM_CONTROL(ToolBar1), "кнопки"},
     // No name for the mode panel: its two group boxes name what it holds, and
     // the toolbar button that opens it has just said "режим игры".
-    {CONTROL(Panel2), "количество фишек"},
-    {CONTROL(Panel3), "подсказка"},
-    {CONTROL(Panel4), "начальные списки"},
-    {CONTROL(Panel5), "последняя позиция"},
-    {CONTROL(Memo1), "таблица проигрышных позиций"},
-    {CONTROL(Memo2), "отчет"},
-    {CONTROL(Memo3), "запись последней позиции"},
-    {CONTROL(Memo4), "начальный отчет"},
-    {CONTROL(Memo5), "начальная таблица проигрышных позиций"},
-    {CONTROL(Memo6), "начальная запись позиции"},
-    {CONTROL(Memo7), "вопрос о восстановлении"},
+    {FORM_CONTROL(Panel2), "количество фишек"},
+    {FORM_CONTROL(Panel3), "подсказка"},
+    {FORM_CONTROL(Panel4), "начальные списки"},
+    {FORM_CONTROL(Panel5), "последняя позиция"},
+    {FORM_CONTROL(Memo1), "таблица проигрышных позиций"},
+    {FORM_CONTROL(Memo2), "отчет"},
+    {FORM_CONTROL(Memo3), "запись последней позиции"},
+    {FORM_CONTROL(Memo4), "начальный отчет"},
+    {FORM_CONTROL(Memo5), "начальная таблица проигрышных позиций"},
+    {FORM_CONTROL(Memo6), "начальная запись позиции"},
+    {FORM_CONTROL(Memo7), "вопрос о восстановлении"},
     // Named apart from the row buttons, whose captions the labels beside
     // them repeat.
-    {CONTROL(Editncol1), "фишек в 1 ряду"},
-    {CONTROL(Editncol2), "фишек в 2 ряду"},
-    {CONTROL(Editncol3), "фишек в 3 ряду"},
+    {FORM_CONTROL(Editncol1), "фишек в 1 ряду"},
+    {FORM_CONTROL(Editncol2), "фишек в 2 ряду"},
+    {FORM_CONTROL(Editncol3), "фишек в 3 ряду"},
 };
-
-#undef CONTROL
 
 void nameControls(const TForm1 &form)
 {

@@ -2,6 +2,7 @@
 
 #include "game/turncycle.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/formcontrol.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"
@@ -18,10 +19,9 @@
 
 namespace {
 
-using Control = QWidget *(*)(const TForm1 &form);
+using Control = FormControl;
 using Condition = bool (*)(const TForm1 &form);
 
-#define CONTROL(member) [](const TForm1 &form) -> QWidget * { return form.member; }
 #define WHEN(test) [](const TForm1 &form) { return test; }
 
 // A place the focus may go next.
@@ -43,16 +43,18 @@ constexpr Target openerOf(Control panel)
 
 // The panels that give the focus back, as they close, to the control that
 // opened them; the restore question counts as one.
-constexpr Control kPanels[] = {CONTROL(Panel1), CONTROL(Panel2), CONTROL(Panel3), CONTROL(Memo7)};
+constexpr Control kPanels[] = {FORM_CONTROL(Panel1), FORM_CONTROL(Panel2), FORM_CONTROL(Panel3),
+                               FORM_CONTROL(Memo7)};
 
 // The next player's step: the counts while the board has no chip and asks
 // for them, the move button while it shows (the computer is to move), else
 // the first row that holds chips.
-constexpr Target kCountsAsked = to(CONTROL(Editncol1), WHEN(zufra::AllRowsEmpty(form.State.Rows)));
-constexpr Target kMoveButton = to(CONTROL(Button3));
-constexpr Target kRow1 = to(CONTROL(P1), WHEN(form.State.Rows[1] > 0));
-constexpr Target kRow2 = to(CONTROL(P2), WHEN(form.State.Rows[2] > 0));
-constexpr Target kRow3 = to(CONTROL(P3), WHEN(form.State.Rows[3] > 0));
+constexpr Target kCountsAsked =
+    to(FORM_CONTROL(Editncol1), WHEN(zufra::AllRowsEmpty(form.State.Rows)));
+constexpr Target kMoveButton = to(FORM_CONTROL(Button3));
+constexpr Target kRow1 = to(FORM_CONTROL(P1), WHEN(form.State.Rows[1] > 0));
+constexpr Target kRow2 = to(FORM_CONTROL(P2), WHEN(form.State.Rows[2] > 0));
+constexpr Target kRow3 = to(FORM_CONTROL(P3), WHEN(form.State.Rows[3] > 0));
 
 struct KeyStep {
     Control pressed;
@@ -65,25 +67,25 @@ struct KeyStep {
 constexpr KeyStep kKeySteps[] = {
     // A row chosen: the take box, when it opened (the row has chips and the
     // computer is not to move).
-    {CONTROL(P1), {to(CONTROL(SpinEdit2))}},
-    {CONTROL(P2), {to(CONTROL(SpinEdit2))}},
-    {CONTROL(P3), {to(CONTROL(SpinEdit2))}},
+    {FORM_CONTROL(P1), {to(FORM_CONTROL(SpinEdit2))}},
+    {FORM_CONTROL(P2), {to(FORM_CONTROL(SpinEdit2))}},
+    {FORM_CONTROL(P3), {to(FORM_CONTROL(SpinEdit2))}},
     // "Брать": the move button, when the number fits.
-    {CONTROL(BitBtn2), {kMoveButton}},
+    {FORM_CONTROL(BitBtn2), {kMoveButton}},
     // A move made: the next player's step; after a win, a new game.
-    {CONTROL(Button3), {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3, to(CONTROL(ToolButton1))}},
+    {FORM_CONTROL(Button3),
+     {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3, to(FORM_CONTROL(ToolButton1))}},
     // A game started: the first player's step.
-    {CONTROL(ToolButton1), {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3}},
+    {FORM_CONTROL(ToolButton1), {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3}},
     // A panel closed: the control that opened it.
-    {CONTROL(Button2), {openerOf(CONTROL(Panel1))}},
-    {CONTROL(Button1), {openerOf(CONTROL(Panel2))}},
-    {CONTROL(SvButton4), {openerOf(CONTROL(Panel3))}},
-    {CONTROL(Button5), {openerOf(CONTROL(Memo7))}},
-    {CONTROL(Button6), {openerOf(CONTROL(Memo7))}},
+    {FORM_CONTROL(Button2), {openerOf(FORM_CONTROL(Panel1))}},
+    {FORM_CONTROL(Button1), {openerOf(FORM_CONTROL(Panel2))}},
+    {FORM_CONTROL(SvButton4), {openerOf(FORM_CONTROL(Panel3))}},
+    {FORM_CONTROL(Button5), {openerOf(FORM_CONTROL(Memo7))}},
+    {FORM_CONTROL(Button6), {openerOf(FORM_CONTROL(Memo7))}},
 };
 
 #undef WHEN
-#undef CONTROL
 
 bool takesFocus(const QWidget *widget)
 {
