@@ -1,5 +1,7 @@
 #include "ui/app/programwindows.h"
 
+#include "ui/assist/accessibility.h"
+
 ProgramWindows::ProgramWindows() : Form1(dialogs)
 {
     dialogs.setParent(&Form1);
@@ -7,4 +9,5 @@ ProgramWindows::ProgramWindows() : Form1(dialogs)
     // program alive once the main window has closed.
     obigr.setAttribute(Qt::WA_QuitOnClose, false);
     Form1.setHelpWindow(&obigr);
+    makeAccessible(Form1);
 }

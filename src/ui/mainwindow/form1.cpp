@@ -4,7 +4,6 @@
 #include "game/learning.h"
 #include "store/textlist.h"
 #include "ui/board/boardcanvas.h"
-#include "ui/mainwindow/accessibility.h"
 #include "ui/mainwindow/formbuilder.h"
 #include "ui/mainwindow/formlayout.h"
 #include "ui/mainwindow/knowledgekeeper.h"
@@ -67,11 +66,22 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
         std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
     m_keeper =
         std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
-    makeAccessible(*this);
     guarded([this] { FormCreate(); });
+    // The window itself holds the focus until the user moves it, so that at
+    // start no control has it and Enter keeps to the OK buttons.
+    setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Its objects hang on the window's controls, which go with the window.
+    m_assistance.reset();
+}
+
+void TForm1::setAssistance(std::unique_ptr<Assistance> assistance)
+{
+    m_assistance = std::move(assistance);
+}
 
 void TForm1::buildControls()
 {
@@ -147,6 +157,7 @@ void TForm1::connectHandler(ControlKind kind, QWidget *control, void (TForm1::*h
 
 void TForm1::guarded(const std::function<void()> &handler)
 {
+    ++m_handlerDepth;
     try {
         handler();
     } catch (const zufra::Error &error) {
@@ -156,6 +167,9 @@ void TForm1::guarded(const std::function<void()> &handler)
         // loop, which would end the program and lose what it has learned.
         m_dialogs.failureBox(QString::fromStdString(error.what()));
     }
+    // A handler run from within another's dialog is part of that one.
+    if (--m_handlerDepth == 0 && m_assistance)
+        m_assistance->handlerDone();
 }
 
 zufra::Knowledge TForm1::knowledge()
@@ -223,7 +237,17 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 bool TForm1::focusNextPrevChild(bool next)
 {
-    return keepFocusOnWindow(*this) || QMainWindow::focusNextPrevChild(next);
+    // The control that held the focus has just been hidden or disabled: the
+    // window takes it, so that no control the user never chose, and that
+    // shows no mark, answers Enter.
+    QWidget *focus = focusWidget();
+    const bool lost =
+        focus != nullptr && focus != this && !(focus->isVisible() && focus->isEnabled());
+    if (lost && !(m_assistance && m_assistance->focusGoesOn())) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 bool TForm1::pressEnter()

@@ -33,6 +33,21 @@ class Tobigr;
 enum class ControlKind;
 struct ControlDesign;
 
+// What helps a player beyond what the window shows (a screen reader's
+// speech, the focus steps of the keyboard). The window tells it when a
+// handler has run to its end, and asks it whether the focus goes on to the
+// next Tab stop when the control that holds it hides. The window plays the
+// same without it.
+class Assistance {
+public:
+    virtual ~Assistance() = default;
+    // Once after each outermost handler, when everything it changed is done.
+    virtual void handlerDone() = 0;
+    // True when the focus, on a control that a handler has just hidden or
+    // disabled, goes on to the next Tab stop rather than to the window.
+    virtual bool focusGoesOn() = 0;
+};
+
 // The main window: the board, the toolbar and menu, the row buttons and the
 // take box, the set-up panels, the hint panel, and the memos that hold the
 // knowledge lists. Every handler works on the one game record State.
@@ -51,6 +66,7 @@ public:
     ~TForm1() override;
 
     void setHelpWindow(Tobigr *helpWindow) { obigr = helpWindow; }
+    void setAssistance(std::unique_ptr<Assistance> assistance);
     // Saves the lists for every way the program ends.
     KnowledgeKeeper &keeper() { return *m_keeper; }
 
@@ -197,4 +213,6 @@ private:
     // window is first shown, nothing was loaded and nothing is saved.
     zufra::KnowledgeOutcome m_knowledgeOutcome;
     std::unique_ptr<KnowledgeKeeper> m_keeper;
+    std::unique_ptr<Assistance> m_assistance;
+    int m_handlerDepth = 0; // handlers running, one inside another's dialog
 };

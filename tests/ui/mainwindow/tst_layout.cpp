@@ -2,6 +2,7 @@
 // colours, fonts, state at start, tab and stacking order; the Enter key.
 #include "scripteddialogs.h"
 
+#include "ui/assist/accessibility.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formlayout.h"
@@ -253,6 +254,7 @@ void TestLayout::init()
 {
     m_dialogs.shown.clear();
     m_form = std::make_unique<TForm1>(m_dialogs);
+    makeAccessible(*m_form);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }

@@ -3,8 +3,8 @@
 // after each handler.
 #include "playfixture.h"
 
-#include "ui/mainwindow/boardspeech.h"
-#include "ui/widgets/announcer.h"
+#include "ui/assist/announcer.h"
+#include "ui/assist/boardspeech.h"
 
 #include <QSignalSpy>
 

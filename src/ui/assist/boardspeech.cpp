@@ -1,9 +1,9 @@
-#include "ui/mainwindow/boardspeech.h"
+#include "ui/assist/boardspeech.h"
 
-#include "ui/board/boardaccessible.h"
+#include "ui/assist/announcer.h"
+#include "ui/assist/boardaccessible.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/form1.h"
-#include "ui/widgets/announcer.h"
 #include "ui/widgets/widgets.h"
 
 #include <QAbstractButton>

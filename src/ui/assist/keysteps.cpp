@@ -1,4 +1,4 @@
-#include "ui/mainwindow/keysteps.h"
+#include "ui/assist/keysteps.h"
 
 #include "game/turncycle.h"
 #include "ui/mainwindow/form1.h"

@@ -3,7 +3,7 @@
 // window, as a keyboard sends them, to whichever control has the focus.
 #include "playfixture.h"
 
-#include "ui/board/boardaccessible.h"
+#include "ui/assist/boardaccessible.h"
 #include "ui/help/spravka.h"
 #include "ui/widgets/memo.h"
 

@@ -1,4 +1,4 @@
-#include "ui/board/boardaccessible.h"
+#include "ui/assist/boardaccessible.h"
 
 #include "ui/board/boardcanvas.h"
 #include "ui/board/boardgeometry.h"

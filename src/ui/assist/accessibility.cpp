@@ -1,12 +1,12 @@
-#include "ui/mainwindow/accessibility.h"
+#include "ui/assist/accessibility.h"
 
-#include "ui/board/boardaccessible.h"
+#include "ui/assist/announcer.h"
+#include "ui/assist/boardaccessible.h"
+#include "ui/assist/boardspeech.h"
+#include "ui/assist/keysteps.h"
 #include "ui/board/boardcanvas.h"
-#include "ui/mainwindow/boardspeech.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formcontrol.h"
-#include "ui/mainwindow/keysteps.h"
-#include "ui/widgets/announcer.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"
@@ -24,6 +24,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -326,17 +327,24 @@ void installFactories()
 
 } // namespace
 
-bool keepFocusOnWindow(TForm1 &form)
-{
-    QWidget *focus = form.focusWidget();
-    if (focus == nullptr || focus == &form || (focus->isVisible() && focus->isEnabled()))
-        return false;
-    const auto *arrival = form.findChild<FocusArrival *>(QString(), Qt::FindDirectChildrenOnly);
-    if (arrival != nullptr && arrival->byKey())
-        return false;
-    form.setFocus(Qt::OtherFocusReason);
-    return true;
-}
+namespace {
+
+// The assistance the window calls on.
+class WindowAssistance : public Assistance {
+public:
+    WindowAssistance(TForm1 &form, FocusArrival &arrival) : m_form(form), m_arrival(arrival) {}
+
+    void handlerDone() override {}
+    // Where the user came to the hidden control by a key, the next Tab stop
+    // is where a key would go on.
+    bool focusGoesOn() override { return m_arrival.byKey(); }
+
+private:
+    TForm1 &m_form;
+    FocusArrival &m_arrival;
+};
+
+} // namespace
 
 void makeAccessible(TForm1 &form)
 {
@@ -345,12 +353,10 @@ void makeAccessible(TForm1 &form)
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
-    new FocusArrival(form);
+    auto *arrival = new FocusArrival(form);
     followMoveByKeys(form);
     speakBoardChanges(form, *new Announcer(form));
-    // The window itself holds the focus until a key moves it, so that at
-    // start no control has it and Enter keeps to the OK buttons.
-    form.setFocus();
+    form.setAssistance(std::make_unique<WindowAssistance>(form, *arrival));
 }
 
 #include "accessibility.moc"
