@@ -39,7 +39,7 @@ command=("$@")
 source "$here/scripts/packages.sh"
 # The display of steps 1 and 4, and what looks at it and closes the window,
 # stay on this machine, out of the root.
-zufra_ensure_packages mmdebstrap git xvfb xdotool openbox wmctrl
+zufra_ensure_packages mmdebstrap git xvfb openbox wmctrl
 
 revision=$(git -C "$here" rev-parse HEAD)
 if [ -n "$(git -C "$here" status --porcelain --untracked-files=no)" ]; then
@@ -127,7 +127,7 @@ as_tester() {
     wait $!
 }
 
-as_tester "git clone --quiet /var/tmp/zufra.bundle zufra && git -C zufra checkout --quiet --detach $revision"
+as_tester "git -c advice.detachedHead=false clone --quiet /var/tmp/zufra.bundle zufra && git -C zufra checkout --quiet --detach $revision"
 clone=$root/home/tester/zufra
 echo "test-in-debian: Debian $suite, $revision, in $root; the user's umask: $(as_tester umask)"
 
@@ -164,19 +164,17 @@ with_wm() {
 }
 
 # close_game PID DISPLAY XAUTHORITY: waits while the game's login shell PID
-# lives for the game's window on DISPLAY, and for the window manager to manage
-# it, asks the window manager to close it as its close box does, and waits for
-# the game to end with 0. The main window's title is " Зуфра".
+# lives for the window manager to show the game's window on DISPLAY, asks it
+# to close the window as its close box does, and waits for the game to end
+# with 0. The main window's title is " Зуфра"; it is read from _NET_WM_NAME,
+# as WM_NAME is garbled when the game runs in the C locale.
 close_game() {
     local pid=$1 window='' rc=0
     export DISPLAY=$2 XAUTHORITY=$3
-    while :; do
+    while [ -z "$window" ]; do
         kill -0 "$pid" 2>/dev/null || { wait "$pid" || rc=$?; fail "the game ended ($rc) before its window showed"; }
-        window=$(xdotool search --onlyvisible --name 'Зуфра$' 2>/dev/null | head -n1) || true
-        if [ -n "$window" ] && wmctrl -l 2>/dev/null | grep -qi "^$(printf '0x%08x' "$window") "; then
-            break
-        fi
-        sleep 1
+        window=$(LC_ALL=C.UTF-8 wmctrl -l 2>/dev/null | awk '/ Зуфра$/ { print $1; exit }') || true
+        [ -n "$window" ] || sleep 1
     done
     echo "test-in-debian: the window $window shows on $DISPLAY; closing it"
     wmctrl -i -c "$window"
