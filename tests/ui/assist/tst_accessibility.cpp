@@ -279,7 +279,7 @@ void TestAccessibility::controls_data()
     row("SpinEdit2", A::SpinBox, "Сколько берешь?", true);
     row("BitBtn2", A::Button, "Брать", true);
     row("Button3", A::Button, "БЕРЕТ ИГРОК", true);
-    row("Panel1", A::Pane, "", false); // its group boxes name it
+    row("Panel1", A::Pane, "режим игры", false); // by the button that opens it
     row("GroupBox2", A::Client, "Режим игры", false);
     // A group of radio buttons is one stop; the arrows move within it.
     row("RadioButton1", A::RadioButton, "Два игрока", true);
