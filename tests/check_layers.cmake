@@ -1,9 +1,18 @@
-# Fails when a quoted include runs upwards between the layers of src/, or
-# between the rooms of src/ui/. Each folder may include only what its line
-# allows: core/ itself; store/ core/; game/ core/ and store/; in ui/, the
-# widgets lie lowest, the board and the help window on them, the main window
-# on those, the program's start-up on top.
-set(layers core store game ui/widgets ui/board ui/help ui/mainwindow ui/app)
+# Fails when a file runs upwards between the layers of src/, or between the
+# rooms of src/ui/. Each folder may include only what its line allows: core/
+# itself; store/ core/; game/ core/ and store/; in ui/, the widgets lie lowest,
+# the board and the help window on them, the main window on those, the help a
+# player gets beyond what the window shows (assist/) on the window, the
+# program's start-up on top.
+#
+# Two checks, so that no spelling of an include escapes: what the compiler
+# read for each source, from the build's dependency records (BUILD, with
+# NINJA for a Ninja build, else the .d files beside the objects); and, for the
+# headers that only a higher room's sources include, each quoted include of
+# every file resolved as the compiler resolves it, from the file's own folder
+# first and then from src/.
+cmake_minimum_required(VERSION 3.25)
+set(layers core store game ui/widgets ui/board ui/help ui/mainwindow ui/assist ui/app)
 set(allowed_core "core")
 set(allowed_store "core|store")
 set(allowed_game "core|store|game")
@@ -12,30 +21,127 @@ set(allowed_ui/widgets "${ui_below}|ui/widgets")
 set(allowed_ui/board "${ui_below}|ui/widgets|ui/board")
 set(allowed_ui/help "${ui_below}|ui/widgets|ui/help")
 set(allowed_ui/mainwindow "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow")
-set(allowed_ui/app "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow|ui/app")
+set(allowed_ui/assist "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow|ui/assist")
+set(allowed_ui/app "${ui_below}|ui/widgets|ui/board|ui/help|ui/mainwindow|ui/assist|ui/app")
 set(offenders "")
+
+# The layer a path under src/ lies in (ui/<room> or the first folder), empty
+# outside src/.
+function(layer_of path out)
+  cmake_path(NORMAL_PATH path)
+  string(LENGTH "${SRC}/" prefix_length)
+  string(SUBSTRING "${path}" 0 ${prefix_length} prefix)
+  set(layer "")
+  if(prefix STREQUAL "${SRC}/")
+    string(SUBSTRING "${path}" ${prefix_length} -1 relative)
+    if(relative MATCHES "^(ui/[a-z]+)/")
+      set(layer "${CMAKE_MATCH_1}")
+    elseif(relative MATCHES "^([a-z]+)/")
+      set(layer "${CMAKE_MATCH_1}")
+    else()
+      set(layer "src")
+    endif()
+  endif()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+function(check_dependency source layer dependency)
+  layer_of("${dependency}" target)
+  if(target STREQUAL "" OR "${target}" MATCHES "^(${allowed_${layer}})$")
+    return()
+  endif()
+  cmake_path(NORMAL_PATH dependency)
+  set(offenders ${offenders} "${source}: reads ${dependency}" PARENT_SCOPE)
+endfunction()
+
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE sources "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
   if(NOT sources)
     list(APPEND offenders "${layer}: no such folder")
   endif()
+endforeach()
+
+# What the compiler read. Each record starts with the object, then its
+# source, then everything the source included.
+set(records "${WORK}/dependencies.txt")
+if(NINJA)
+  execute_process(COMMAND "${NINJA}" -C "${BUILD}" -t deps OUTPUT_FILE "${records}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "ninja -t deps failed in ${BUILD}")
+  endif()
+else()
+  file(GLOB_RECURSE depfiles "${BUILD}/*.o.d")
+  file(WRITE "${records}" "")
+  foreach(depfile IN LISTS depfiles)
+    file(READ "${depfile}" text)
+    string(REGEX REPLACE "\\\\\n" " " text "${text}")
+    string(REGEX REPLACE "^[^:]*: *" "" text "${text}")
+    string(REGEX REPLACE "[ \t\n]+" ";" paths "${text}")
+    file(APPEND "${records}" "${depfile}: #deps\n")
+    foreach(path IN LISTS paths)
+      if(path)
+        file(APPEND "${records}" "    ${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+file(STRINGS "${records}" lines)
+set(source "")
+set(source_layer "")
+set(first FALSE)
+set(checked 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "#deps")
+    set(first TRUE)
+    set(source_layer "")
+    continue()
+  endif()
+  string(STRIP "${line}" path)
+  if(first)
+    set(first FALSE)
+    set(source "${path}")
+    layer_of("${path}" source_layer)
+    if(source_layer AND NOT source_layer IN_LIST layers)
+      list(APPEND offenders "${path}: in no layer")
+      set(source_layer "")
+    endif()
+    if(source_layer)
+      math(EXPR checked "${checked} + 1")
+    endif()
+  elseif(source_layer)
+    check_dependency("${source}" "${source_layer}" "${path}")
+  endif()
+endforeach()
+if(checked EQUAL 0)
+  list(APPEND offenders "no dependency records of src/ in ${BUILD}: build first")
+endif()
+
+# Each quoted include as the compiler finds it.
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
-    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    cmake_path(GET source PARENT_PATH folder)
     foreach(line IN LISTS includes)
-      # The folder an include names: ui/<room>, or the first folder otherwise.
-      string(REGEX REPLACE "^[^\"]*\"(ui/[a-z]+|[a-z]+)/.*" "\\1" target "${line}")
-      if(NOT target MATCHES "^(${allowed_${layer}})$")
-        list(APPEND offenders "${source}: ${line}")
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" name "${line}")
+      # Neither: made by the build (a .moc file).
+      if(EXISTS "${folder}/${name}")
+        check_dependency("${source}" "${layer}" "${folder}/${name}")
+      elseif(EXISTS "${SRC}/${name}")
+        check_dependency("${source}" "${layer}" "${SRC}/${name}")
       endif()
     endforeach()
   endforeach()
 endforeach()
+
 # Every file of ui/ lies in a room.
 file(GLOB loose "${SRC}/ui/*.h" "${SRC}/ui/*.cpp")
 foreach(source IN LISTS loose)
   list(APPEND offenders "${source}: in no room of ui/")
 endforeach()
 if(offenders)
+  list(REMOVE_DUPLICATES offenders)
   list(JOIN offenders "\n" text)
   message(FATAL_ERROR "includes that run upwards:\n${text}")
 endif()

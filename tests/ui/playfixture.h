@@ -8,6 +8,7 @@
 
 #include "game/gamestate.h"
 #include "game/turncycle.h"
+#include "ui/assist/accessibility.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/board/boardgeometry.h"
 #include "ui/mainwindow/form1.h"
@@ -41,6 +42,7 @@ public:
     {
         QDir::setCurrent(m_dir.path());
         form = std::make_unique<TForm1>(dialogs);
+        makeAccessible(*form);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the main window was not exposed");

@@ -1,5 +1,12 @@
 #include "ui/app/programwindows.h"
 
+#include "ui/assist/accessibility.h"
+
+ProgramWindows::AccessibleFirst::AccessibleFirst()
+{
+    installAccessibleInterfaces();
+}
+
 ProgramWindows::ProgramWindows() : Form1(dialogs)
 {
     dialogs.setParent(&Form1);
@@ -7,4 +14,5 @@ ProgramWindows::ProgramWindows() : Form1(dialogs)
     // program alive once the main window has closed.
     obigr.setAttribute(Qt::WA_QuitOnClose, false);
     Form1.setHelpWindow(&obigr);
+    makeAccessible(Form1);
 }

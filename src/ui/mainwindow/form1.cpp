@@ -4,7 +4,6 @@
 #include "game/learning.h"
 #include "store/textlist.h"
 #include "ui/board/boardcanvas.h"
-#include "ui/mainwindow/accessibility.h"
 #include "ui/mainwindow/formbuilder.h"
 #include "ui/mainwindow/formlayout.h"
 #include "ui/mainwindow/knowledgekeeper.h"
@@ -67,11 +66,22 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
         std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
     m_keeper =
         std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
-    makeAccessible(*this);
     guarded([this] { FormCreate(); });
+    // The window itself holds the focus until the user moves it, so that at
+    // start no control has it and Enter keeps to the OK buttons.
+    setFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Its objects hang on the window's controls, which go with the window.
+    m_assistance.reset();
+}
+
+void TForm1::setAssistance(std::unique_ptr<Assistance> assistance)
+{
+    m_assistance = std::move(assistance);
+}
 
 void TForm1::buildControls()
 {
@@ -109,8 +119,8 @@ void TForm1::buildControls()
         if (design.handler != nullptr)
             connectHandler(design.kind, controls[row], design.handler);
     }
-    connect(N5, &QAction::triggered, this, handlerCall(&TForm1::N5Click));
-    connect(N6, &QAction::triggered, this, handlerCall(&TForm1::N6Click));
+    connect(N5, &QAction::triggered, this, handlerCall(&TForm1::N5Click, N5));
+    connect(N6, &QAction::triggered, this, handlerCall(&TForm1::N6Click, N6));
 
     move(window.left, window.top);
     resize(window.clientWidth, window.clientHeight + MainMenu1->sizeHint().height());
@@ -125,28 +135,30 @@ void TForm1::connectHandler(ControlKind kind, QWidget *control, void (TForm1::*h
         // Only becoming selected runs the handler, not a click on the button
         // that is selected already.
         connect(static_cast<QRadioButton *>(control), &QRadioButton::toggled, this,
-                [run = handlerCall(handler)](bool checked) {
+                [run = handlerCall(handler, control)](bool checked) {
                     if (checked)
                         run();
                 });
         return;
     case ControlKind::PanelButton:
         connect(static_cast<PanelButton *>(control), &PanelButton::clicked, this,
-                handlerCall(handler));
+                handlerCall(handler, control));
         return;
     case ControlKind::ToolButton:
     case ControlKind::PushButton:
     case ControlKind::BitBtn:
         connect(static_cast<QAbstractButton *>(control), &QAbstractButton::clicked, this,
-                handlerCall(handler));
+                handlerCall(handler, control));
         return;
     default:
         Q_UNREACHABLE();
     }
 }
 
-void TForm1::guarded(const std::function<void()> &handler)
+void TForm1::guarded(const std::function<void()> &handler, const QObject *control)
 {
+    if (m_handlerDepth++ == 0)
+        m_handlerControl = control;
     try {
         handler();
     } catch (const zufra::Error &error) {
@@ -156,6 +168,9 @@ void TForm1::guarded(const std::function<void()> &handler)
         // loop, which would end the program and lose what it has learned.
         m_dialogs.failureBox(QString::fromStdString(error.what()));
     }
+    // A handler run from within another's dialog is part of that one.
+    if (--m_handlerDepth == 0 && m_assistance)
+        m_assistance->handlerDone(m_handlerControl);
 }
 
 zufra::Knowledge TForm1::knowledge()
@@ -214,16 +229,29 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // Enter comes here from whichever control has the focus but does not take
     // it for itself.
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pressEnter()) {
-        event->accept();
-        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A held key is one press: its repeats press nothing.
+        if (event->isAutoRepeat() || pressEnter()) {
+            event->accept();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }
 
 bool TForm1::focusNextPrevChild(bool next)
 {
-    return keepFocusOnWindow(*this) || QMainWindow::focusNextPrevChild(next);
+    // The control that held the focus has just been hidden or disabled: the
+    // window takes it, so that no control the user never chose, and that
+    // shows no mark, answers Enter.
+    QWidget *focus = focusWidget();
+    const bool lost =
+        focus != nullptr && focus != this && !(focus->isVisible() && focus->isEnabled());
+    if (lost && !(m_assistance && m_assistance->focusGoesOn())) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 bool TForm1::pressEnter()

@@ -33,6 +33,22 @@ class Tobigr;
 enum class ControlKind;
 struct ControlDesign;
 
+// What helps a player beyond what the window shows (a screen reader's
+// speech, the focus steps of the keyboard). The window tells it when a
+// handler has run to its end, and asks it whether the focus goes on to the
+// next Tab stop when the control that holds it hides. The window plays the
+// same without it.
+class Assistance {
+public:
+    virtual ~Assistance() = default;
+    // Once after each outermost handler, when everything it changed is done;
+    // control is the one whose handler it was, or none.
+    virtual void handlerDone(const QObject *control) = 0;
+    // True when the focus, on a control that a handler has just hidden or
+    // disabled, goes on to the next Tab stop rather than to the window.
+    virtual bool focusGoesOn() = 0;
+};
+
 // The main window: the board, the toolbar and menu, the row buttons and the
 // take box, the set-up panels, the hint panel, and the memos that hold the
 // knowledge lists. Every handler works on the one game record State.
@@ -51,6 +67,7 @@ public:
     ~TForm1() override;
 
     void setHelpWindow(Tobigr *helpWindow) { obigr = helpWindow; }
+    void setAssistance(std::unique_ptr<Assistance> assistance);
     // Saves the lists for every way the program ends.
     KnowledgeKeeper &keeper() { return *m_keeper; }
 
@@ -170,11 +187,12 @@ private:
 
     // Runs a handler; a zufra::Error that it does not catch ends it at that
     // step and shows the failure box.
-    void guarded(const std::function<void()> &handler);
-    // The handler, guarded, for a signal.
-    auto handlerCall(void (TForm1::*handler)())
+    void guarded(const std::function<void()> &handler, const QObject *control = nullptr);
+    // The handler of control, guarded, for a signal.
+    auto handlerCall(void (TForm1::*handler)(), const QObject *control)
     {
-        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+        return
+            [this, handler, control] { guarded([this, handler] { (this->*handler)(); }, control); };
     }
 
     void chooseRow(int row);
@@ -197,4 +215,7 @@ private:
     // window is first shown, nothing was loaded and nothing is saved.
     zufra::KnowledgeOutcome m_knowledgeOutcome;
     std::unique_ptr<KnowledgeKeeper> m_keeper;
+    std::unique_ptr<Assistance> m_assistance;
+    int m_handlerDepth = 0;                    // handlers running, one inside another's dialog
+    const QObject *m_handlerControl = nullptr; // the outermost one's
 };

@@ -1,4 +1,4 @@
-#include "ui/widgets/announcer.h"
+#include "ui/assist/announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
