@@ -285,6 +285,11 @@ bool RealProgram::winShown()
     return false;
 }
 
+bool RealProgram::pressKey(quint64 window, const QString &key) const
+{
+    return xdotool({"windowfocus", "--sync", QString::number(window)}) && xdotool({"key", key});
+}
+
 bool RealProgram::signal(int number) const
 {
     return ::kill(static_cast<pid_t>(process.processId()), number) == 0;

@@ -85,6 +85,9 @@ public:
     // run). True when the board shows the human's win.
     bool playLearnedGame(bool chooseMode, const QByteArray &counts = "011");
 
+    // A key pressed in window, which gets the keyboard's focus first.
+    bool pressKey(quint64 window, const QString &key) const;
+
     bool signal(int number) const;
     // Waits for the process to end.
     bool waitForEnd(int milliseconds = 20000);
