@@ -93,6 +93,9 @@ public:
     bool waitForEnd(int milliseconds = 20000);
 
     QProcess process;
+    // A command that runs the program, such as setpriv with another user's
+    // ids; empty: the program itself.
+    QStringList wrapper;
 
 private:
     bool click(int x, int y);
