@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game in the current folder,
-# where it keeps its knowledge files.
+# Installs what is missing, builds the program alone, and starts the game in
+# the current folder, where it keeps its knowledge files.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
 
-zufra_ensure_packages "${ZUFRA_BUILD_PACKAGES[@]}"
-cmake -S "$here" -B "$here/build" -G Ninja -Wno-dev -DZUFRA_WERROR=OFF >/dev/null
-cmake --build "$here/build" --target zufra
-
+packages=("${ZUFRA_BUILD_PACKAGES[@]}")
+display=yes
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "run.sh: no display to show the window on; try: xvfb-run -a $here/run.sh" >&2
+    # Without a display the game can still start on a virtual one, which
+    # xvfb-run makes: the command below then works as printed.
+    display=
+    packages+=(xvfb xauth)
+fi
+zufra_ensure_packages "${packages[@]}"
+
+# test.sh's first build, the same folder and the same settings: switching
+# between the two builds nothing twice, and the tests are left to test.sh.
+(cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target zufra)
+
+if [ -z "$display" ]; then
+    echo "run.sh: no display to show the window on; xvfb-run -a $here/run.sh starts the game on a virtual one" >&2
     exit 1
 fi
 exec "$here/build/zufra"

@@ -36,7 +36,8 @@ cmake --build --preset asan -j "$jobs"
 run_tests asan
 
 # Only the fuzz targets are built there; the core's own tests ran above.
-# Warnings are errors in these three builds, never in run.sh's.
+# Warnings are errors in build-asan/ and build-fuzz/; build/ is run.sh's too,
+# with its settings, so that neither command rebuilds what the other built.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 run_tests fuzz

@@ -5,14 +5,20 @@ roles, the board's text, and the events. Keys go in through the X server;
 which control they reach is learnt from the focus events on the bus.
 
 Checks:
-  1. the board's accessible text holds the counts after a game start;
-  2. a refused move's row message and the game's result arrive as
+  1. the tree of what shows, with every panel open, is the window's own:
+     each visible control and label in the window's order, with its role
+     and caption, and the object at the centre of each is that object;
+     no object is named by its object name, and the program prints no
+     accessibility warning;
+  2. the board's accessible text holds the counts after a game start;
+  3. a refused move's row message and the game's result arrive as
      text-changed events on the board, without the focus moving there;
-  3. a whole game against the computer is played by keys alone.
+  4. a whole game against the computer is played by keys alone.
 Prints the tree of names and roles as the bus shows it.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -136,6 +142,160 @@ def tree(node, depth=0, lines=None):
     return lines
 
 
+# What shows with the take box open in a game of two players, after "Два
+# игрока" in the mode panel, with the chip-count panel and the hint panel open
+# and the restore question asked: the controls in the window's order (its
+# order of creation, the toolbar's band first as it stands at the top), each
+# with its caption; a row button with its row's count.
+EVERYTHING_OPEN = """\
+frame ' Зуфра'
+  menu bar ''
+    menu item 'справка'
+  panel 'панель инструментов'
+    tool bar 'кнопки'
+      push button 'игра'
+      push button 'режим игры'
+      push button 'количество фишек'
+      push button 'регистрация'
+      push button 'подсказка'
+  canvas 'игровое поле'
+    label 'Играют два игрока'
+    label 'Думает 1 игрок'
+    filler 'Сколько берешь?'
+      spin button 'Сколько берешь?'
+      push button 'Брать'
+    panel 'режим игры'
+      filler 'Режим игры'
+        radio button 'Два игрока'
+        radio button 'Игрок-компьютер'
+      filler 'Право первого хода'
+        label 'Тоу'
+        label 'Шэм'
+        radio button '1 Игрок' (Тоу)
+        radio button '2 Игрок' (Шэм)
+      push button 'OK'
+      push button 'Закрыть'
+    push button '1 ряд' (4 фишки, выбран)
+    push button '2 ряд' (5 фишек)
+    push button '3 ряд' (6 фишек)
+    panel 'количество фишек'
+      label 'Количество фишек'
+      label '1 ряд'
+      label '2 ряд'
+      label '3 ряд'
+      push button 'ОК'
+      text 'фишек в 1 ряду'
+      text 'фишек в 2 ряду'
+      text 'фишек в 3 ряду'
+    panel 'подсказка'
+      text 'таблица проигрышных позиций'
+    text 'отчет'
+    push button 'ДА'
+    push button 'НЕТ'
+    text 'вопрос о восстановлении'"""
+
+# The names the window's design gives its controls, never meant to be heard.
+OBJECT_NAME = re.compile(r"^(Form1|Canvas|Notice|MainMenu1|N\d|ControlBar1|ToolBar1|ToolButton\d|"
+                         r"ImageList1|Panel\d|P\d|Label\d|GroupBox\d|RadioButton\d|BitBtn\d|"
+                         r"Button\d|SvButton\d|SpinEdit\d|Editncol\d|Memo\d)$")
+
+
+def walk(node, depth=0, out=None):
+    """(depth, node) of every object that shows, in the order of the tree."""
+    out = [] if out is None else out
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None or not showing(child):
+            continue
+        role = role_of(child)
+        if role in ("filler", "scroll bar") and not child.name:
+            continue  # the memos' hidden scroll bars and their fillers
+        # Qt 6.4's stand-in for an announcement: of no size, never seen.
+        if role == "notification":
+            continue
+        out.append((depth, child))
+        walk(child, depth + 1, out)
+    return out
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+def same(a, b):
+    return (role_of(a), a.name, extents(a)) == (role_of(b), b.name, extents(b))
+
+
+def check_tree(app, frame):
+    """The walk as written above; hit-testing; no object by its object name."""
+    nodes = [(0, frame)] + [(depth + 1, node) for depth, node in walk(frame)]
+    lines = []
+    for depth, node in nodes:
+        line = "  " * depth + "%s %r" % (role_of(node), node.name)
+        if node.description:
+            line += " (%s)" % node.description
+        lines.append(line)
+    print("The tree with everything open (showing objects):\n" + "\n".join(lines))
+    if "\n".join(lines) != EVERYTHING_OPEN:
+        raise Failure("the tree differs from the window's:\n" + "\n".join(
+            "%-60s | %s" % pair for pair in zip(lines + [""] * 60, EVERYTHING_OPEN.split("\n"))
+            if pair[0] != pair[1]))
+    # The object at a control's centre: the deepest that holds the point,
+    # the one that lies above (made later) where two of one depth overlap.
+    boxes = [(depth, node, extents(node)) for depth, node in nodes]
+    component = frame.queryComponent()
+    for depth, node, (x, y, w, h) in boxes:
+        if w <= 0 or h <= 0 or role_of(node) in ("frame", "menu item"):
+            continue
+        cx, cy = x + w // 2, y + h // 2
+        holding = [(d, n) for d, n, (bx, by, bw, bh) in boxes
+                   if bx <= cx < bx + bw and by <= cy < by + bh]
+        expected = max(enumerate(holding), key=lambda item: (item[1][0], item[0]))[1][1]
+        found = component.getAccessibleAtPoint(cx, cy, pyatspi.DESKTOP_COORDS)
+        # A memo's viewport, which the walk passes by as readers do.
+        while found is not None and role_of(found) == "filler" and not found.name:
+            found = found.parent
+        if found is None or not same(found, expected):
+            raise Failure("at the centre of %s %r the bus finds %r, not %s %r" % (
+                role_of(node), node.name, found and (role_of(found), found.name),
+                role_of(expected), expected.name))
+    for node in [frame] + list(descendants(frame)):
+        if OBJECT_NAME.match(node.name or ""):
+            raise Failure("a %s is named by its object name %r" % (role_of(node), node.name))
+
+
+def press(node):
+    node.queryAction().doAction(0)
+
+
+def open_everything(bus, app, frame):
+    """Every panel opened through the bus alone, as a reader's own
+    commands do: the mode panel with "Два игрока" and its first player, a
+    game, a chosen row, the chip-count panel, the hint panel and the restore
+    question with its warning box answered."""
+    steps = [("push button", "режим игры"), ("radio button", "Два игрока"),
+             ("radio button", "1 Игрок"), ("push button", "игра"), ("push button", "1 ряд"),
+             ("push button", "количество фишек"), ("push button", "подсказка"),
+             ("push button", "восстановить начальные параметры")]
+    for role, name in steps:
+        press(find(frame, role, name))
+        bus.pump(0.4)
+    end = time.monotonic() + TIMEOUT
+    while time.monotonic() < end:
+        boxes = [node for node in descendants(app) if role_of(node) in ("alert", "dialog")]
+        if boxes:
+            press(find(boxes[0], "push button", "OK"))
+            break
+        bus.pump(0.1)
+    else:
+        raise Failure("the restore warning never showed")
+    if not bus.pump(TIMEOUT, until=lambda: any(
+            role_of(node) == "push button" and node.name == "НЕТ" and showing(node)
+            for node in descendants(frame))):
+        raise Failure("the restore question never showed")
+
+
 def board_text(board):
     text = board.queryText()
     return text.getText(0, text.characterCount)
@@ -201,7 +361,8 @@ def main():
     folder = tempfile.mkdtemp()
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     env.pop("DBUS_SESSION_BUS_ADDRESS_DISABLED", None)
-    process = subprocess.Popen([PROGRAM], cwd=folder, env=env)
+    errors = open(os.path.join(folder, "stderr"), "w+")
+    process = subprocess.Popen([PROGRAM], cwd=folder, env=env, stderr=errors)
     try:
         bus = Bus()
         app = find_application("zufra")
@@ -260,6 +421,22 @@ def main():
         print("\nInserted into the board, in order:")
         for text in bus.inserted:
             print("  %r" % text)
+        # 1. Everything open, in a second run of the program, as the game
+        # above has used the window.
+        process.terminate()
+        process.wait(timeout=10)
+        process = subprocess.Popen([PROGRAM], cwd=tempfile.mkdtemp(), env=env, stderr=errors)
+        time.sleep(0.5)  # the first program leaves the bus
+        app = find_application("zufra")
+        frame = find(app, "frame", " Зуфра")
+        open_everything(bus, app, frame)
+        check_tree(app, frame)
+        process.terminate()
+        process.wait(timeout=10)
+        errors.seek(0)
+        warnings = [line for line in errors if "qt.accessibility" in line]
+        if warnings:
+            raise Failure("%d accessibility warnings, the first %r" % (len(warnings), warnings[0]))
         print("\nall checks passed")
         return 0
     except Failure as failure:

@@ -2,6 +2,11 @@
 
 #include "ui/assist/accessibility.h"
 
+ProgramWindows::AccessibleFirst::AccessibleFirst()
+{
+    installAccessibleInterfaces();
+}
+
 ProgramWindows::ProgramWindows() : Form1(dialogs)
 {
     dialogs.setParent(&Form1);

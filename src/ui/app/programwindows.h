@@ -16,6 +16,10 @@ private:
     struct StyleFirst {
         StyleFirst() { ProgramStyle::install(); }
     } m_style;
+    // And the accessible interfaces, which Qt makes as the windows are built.
+    struct AccessibleFirst {
+        AccessibleFirst();
+    } m_accessible;
 
 public:
     QtDialogs dialogs;

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QToolBar>
 
 #include <algorithm>
@@ -40,8 +41,8 @@ constexpr AccessibleName kMainWindowNames[] = {
     {FORM_CONTROL(Canvas), "игровое поле"},
     {FORM_CONTROL(ControlBar1), "панель инструментов"},
     {FORM_CONTROL(ToolBar1), "кнопки"},
-    // No name for the mode panel: its two group boxes name what it holds, and
-    // the toolbar button that opens it has just said "режим игры".
+    // The panels by the toolbar buttons that open them.
+    {FORM_CONTROL(Panel1), "режим игры"},
     {FORM_CONTROL(Panel2), "количество фишек"},
     {FORM_CONTROL(Panel3), "подсказка"},
     {FORM_CONTROL(Panel4), "начальные списки"},
@@ -104,7 +105,8 @@ private:
         m_following = true;
         m_spin.setProperty("value", value);
         m_following = false;
-        if (QAccessible::isActive()) {
+        // An emptied box has no number to tell: a reader would say 0.
+        if (number && QAccessible::isActive()) {
             QAccessibleValueChangeEvent event(&m_spin, value);
             QAccessible::updateAccessibility(&event);
         }
@@ -139,48 +141,6 @@ private:
     Qt::FocusPolicy m_policy;
 };
 
-// The focus reasons that tell how the user came to a control: true for a key.
-// The others (the window taking the focus back from a dialog, a popup or the
-// menu bar) tell nothing: the user is still where the last move brought them.
-constexpr std::pair<Qt::FocusReason, bool> kArrivals[] = {
-    {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
-    {Qt::MouseFocusReason, false}, {Qt::OtherFocusReason, false},
-};
-
-// Remembers whether the control that holds the window's focus was reached by
-// a key. A click into a control that takes the focus, or the program's
-// setting it, counts as no key.
-class FocusArrival : public QObject {
-    Q_OBJECT
-
-public:
-    explicit FocusArrival(TForm1 &form) : QObject(&form), m_form(form)
-    {
-        // A control's focus-in reaches only the control itself.
-        qApp->installEventFilter(this);
-    }
-
-    bool byKey() const { return m_byKey; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == &m_form) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            for (const auto &[known, byKey] : kArrivals) {
-                if (known == reason)
-                    m_byKey = byKey;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TForm1 &m_form;
-    bool m_byKey = false;
-};
-
 // The tree as a reader walks it. The toolbar's band is a child widget of the
 // board, which lies under it, but it belongs to the window: a reader entering
 // the toolbar would otherwise pass through the board first.
@@ -190,12 +150,9 @@ QWidget *toolbarBand(const QWidget *window)
     return form != nullptr ? form->ControlBar1 : nullptr;
 }
 
-// The factory may be asked while the window is still being built, before its
-// members are bound, and Qt keeps the first interface it is given: a control
-// is known there by the name the builder gave it first.
 bool isToolbarBand(const QObject *object)
 {
-    return object != nullptr && object->objectName() == QLatin1String("ControlBar1");
+    return qobject_cast<const ControlBar *>(object) != nullptr;
 }
 
 // An interface whose children are the objects that Derived::children lists,
@@ -215,6 +172,19 @@ public:
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         return child ? int(listed().indexOf(child->object())) : -1;
+    }
+    // The listed child that shows at the point, the one above where two
+    // overlap, as the widgets themselves stack.
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QWidget *self = Base::widget();
+        QWidget *hit = self->childAt(self->mapFromGlobal(QPoint(x, y)));
+        const QList<QObject *> kids = listed();
+        for (; hit != nullptr && hit != self; hit = hit->parentWidget()) {
+            if (kids.contains(hit))
+                return QAccessible::queryAccessibleInterface(hit);
+        }
+        return nullptr;
     }
 
 private:
@@ -278,10 +248,24 @@ public:
 // which a screen reader passes by as it enters, so the caption is heard once.
 constexpr const char *kSaidByTheirControls[] = {"GroupBox2", "GroupBox3", "GroupBox4"};
 
-class QuietGroupAccessible : public QAccessibleWidget {
-public:
-    explicit QuietGroupAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::Client) {}
+bool saidByItsControls(const QObject *box)
+{
+    return std::any_of(
+        std::begin(kSaidByTheirControls), std::end(kSaidByTheirControls),
+        [box](const char *name) { return box->objectName() == QLatin1String(name); });
+}
 
+// Qt keeps the first interface made for an object, and Qt 6.8 makes one at
+// the first change, before the builder has named the control: what depends
+// on the name is asked when it is read.
+class GroupAccessible : public QAccessibleWidget {
+public:
+    explicit GroupAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+
+    QAccessible::Role role() const override
+    {
+        return saidByItsControls(object()) ? QAccessible::Client : QAccessible::Grouping;
+    }
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Name)
@@ -290,12 +274,20 @@ public:
     }
 };
 
-bool saidByItsControls(const QObject *box)
-{
-    return std::any_of(
-        std::begin(kSaidByTheirControls), std::end(kSaidByTheirControls),
-        [box](const char *name) { return box->objectName() == QLatin1String(name); });
-}
+// A label says its caption; the captions the design gives a few labels
+// before the game sets them are their names, which never show.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(QWidget *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type != QAccessible::Name)
+            return QAccessibleWidget::text(type);
+        const QString caption = static_cast<const Label *>(widget())->caption();
+        return caption == object()->objectName() ? QString() : caption;
+    }
+};
 
 QAccessibleInterface *windowFactory(const QString &className, QObject *object)
 {
@@ -306,16 +298,20 @@ QAccessibleInterface *windowFactory(const QString &className, QObject *object)
         return new MainWindowAccessible(widget);
     if (className == QLatin1String("BoardCanvas"))
         return new WindowBoardAccessible(widget);
-    if (className == QLatin1String("ControlBar") && isToolbarBand(widget))
+    if (className == QLatin1String("ControlBar"))
         return new ToolbarBandAccessible(widget);
-    if (qobject_cast<QGroupBox *>(widget) && saidByItsControls(widget))
-        return new QuietGroupAccessible(widget);
+    if (className == QLatin1String("GroupBox"))
+        return new GroupAccessible(widget);
+    if (className == QLatin1String("Label"))
+        return new LabelAccessible(widget);
     return nullptr;
 }
 
+} // namespace
+
 // After the factory of the board's own interfaces: Qt asks the factory
 // installed last first.
-void installFactories()
+void installAccessibleInterfaces()
 {
     static const bool installed = [] {
         installAccessibleFactory();
@@ -325,38 +321,64 @@ void installFactories()
     (void)installed;
 }
 
-} // namespace
-
 namespace {
 
-// The assistance the window calls on.
+// The names the window shows beside the first-mover choices, which a reader
+// hears with them.
+struct Beside {
+    FormControl control;
+    FormControl label;
+};
+
+constexpr Beside kShownBeside[] = {
+    {FORM_CONTROL(RadioButton3), FORM_CONTROL(Label5)},
+    {FORM_CONTROL(RadioButton4), FORM_CONTROL(Label6)},
+};
+
+void describeByWhatIsBeside(const TForm1 &form)
+{
+    for (const Beside &beside : kShownBeside) {
+        const auto *label = static_cast<const Label *>(beside.label(form));
+        const QString description = label->isVisibleTo(&form) ? label->caption() : QString();
+        QWidget *control = beside.control(form);
+        if (control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    }
+}
+
+// The assistance the window calls on: after each handler, the descriptions
+// that follow what the window shows, the focus step of the keyboard, then what
+// the handler made appear, said.
 class WindowAssistance : public Assistance {
 public:
-    WindowAssistance(TForm1 &form, FocusArrival &arrival) : m_form(form), m_arrival(arrival) {}
+    WindowAssistance(TForm1 &form, Announcer &announcer)
+        : m_form(form), m_keySteps(*new KeySteps(form)), m_speech(form, announcer)
+    {}
 
-    void handlerDone() override {}
+    void handlerDone(const QObject *control) override
+    {
+        describeByWhatIsBeside(m_form);
+        m_keySteps.handlerDone(control);
+        m_speech.handlerDone();
+    }
     // Where the user came to the hidden control by a key, the next Tab stop
     // is where a key would go on.
-    bool focusGoesOn() override { return m_arrival.byKey(); }
+    bool focusGoesOn() override { return m_keySteps.arrivedByKey(); }
 
 private:
-    TForm1 &m_form;
-    FocusArrival &m_arrival;
+    const TForm1 &m_form;
+    KeySteps &m_keySteps; // a child of the window
+    BoardSpeech m_speech;
 };
 
 } // namespace
 
 void makeAccessible(TForm1 &form)
 {
-    installFactories();
+    installAccessibleInterfaces();
     nameControls(form);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
-    auto *arrival = new FocusArrival(form);
-    followMoveByKeys(form);
-    speakBoardChanges(form, *new Announcer(form));
-    form.setAssistance(std::make_unique<WindowAssistance>(form, *arrival));
+    form.setAssistance(std::make_unique<WindowAssistance>(form, *new Announcer(form)));
 }
-
-#include "accessibility.moc"

@@ -9,3 +9,9 @@ class TForm1;
 // follows a move made by keys (keysteps.h). Nothing here changes what the
 // window shows to a user of the mouse.
 void makeAccessible(TForm1 &form);
+
+// Lets Qt build the program's own accessible interfaces. Qt keeps the first
+// interface made for a widget, and Qt 6.8 makes one as soon as a widget
+// changes: this comes before the main window is built. Safe to call more
+// than once.
+void installAccessibleInterfaces();

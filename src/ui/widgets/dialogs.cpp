@@ -16,6 +16,10 @@ void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const 
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // A text control in the box's label would tell Qt 6.8's accessibility
+    // of text changes on a label that has no text to read, with a warning
+    // each; the box's text is read as its label.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     ProgramEnd::exec(box);
 }
 
@@ -57,6 +61,7 @@ bool QtDialogs::question(const QString &text)
     QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::NoTextInteraction); // as in okBox
     // The program loads no translations: the buttons get their Russian
     // captions here.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
