@@ -195,7 +195,8 @@ QList<QByteArray> TestEndings::linesUntil(QProcess &manager, const QByteArray &l
         if (!manager.waitForReadyRead(200) && manager.state() != QProcess::Running)
             break;
     }
-    qWarning() << "the session manager said" << lines;
+    qWarning() << "the session manager said" << lines << "and is" << manager.state()
+               << "with exit code" << manager.exitCode();
     return {};
 }
 
