@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "ui/widgets/programend.h"
 #include "ui/widgets/widgets.h"
 
 #include <QInputDialog>
@@ -19,7 +20,7 @@ void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const 
     // of text changes on a label that has no text to read, with a warning
     // each; the box's text is read as its label.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
-    box.exec();
+    ProgramEnd::exec(box);
 }
 
 } // namespace
@@ -47,7 +48,7 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     // A name is one line, also when it is pasted.
     if (auto *edit = dialog.findChild<QLineEdit *>())
         keepToOneLine(edit);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)
@@ -67,5 +68,5 @@ bool QtDialogs::question(const QString &text)
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ProgramEnd::exec(box) == QMessageBox::Yes;
 }
