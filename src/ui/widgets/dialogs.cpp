@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "ui/widgets/programend.h"
 #include "ui/widgets/widgets.h"
 
 #include <QInputDialog>
@@ -27,7 +28,7 @@ void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const 
     // each; the box's text is read as its label.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.button(QMessageBox::Ok)->setText(kOk);
-    box.exec();
+    ProgramEnd::exec(box);
 }
 
 } // namespace
@@ -57,7 +58,7 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     // A name is one line, also when it is pasted.
     if (auto *edit = dialog.findChild<QLineEdit *>())
         keepToOneLine(edit);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)
@@ -75,5 +76,5 @@ bool QtDialogs::question(const QString &text)
     box.button(QMessageBox::No)->setText(kNo);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ProgramEnd::exec(box) == QMessageBox::Yes;
 }
