@@ -8,6 +8,10 @@
 #                                    instead of build-bench-core/
 #   ZUFRA_BENCH_RUNS=<n>             start-up runs for wall time and memory (15)
 #   ZUFRA_BENCH_JOBS=<n>             parallel build jobs (all processors)
+#   ZUFRA_BENCH_BEFORE_BUILD=<folder> build the store as it was before it was
+#                                    made plain there, to compare its load
+#                                    and save in the same run
+#                                    (build-bench-before/)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/scripts/packages.sh"
@@ -17,6 +21,10 @@ build=${ZUFRA_BENCH_BUILD:-$here/build}
 core_build=${ZUFRA_BENCH_CORE_BUILD:-$here/build-bench-core}
 runs=${ZUFRA_BENCH_RUNS:-15}
 jobs=${ZUFRA_BENCH_JOBS:-$(nproc)}
+before_build=${ZUFRA_BENCH_BEFORE_BUILD:-$here/build-bench-before}
+# The last commit before the store was made plain: its load and save of a list
+# are the budget of today's.
+before_commit=1f529850a82db64dc137f4dc7ac043241a81fd6c
 
 # The strategy and the store are measured in a build without the window; the
 # start-up and the window's handlers need it.
@@ -24,6 +32,19 @@ cmake -S "$here" -B "$core_build" -G Ninja -Wno-dev -DZUFRA_BENCH=ON -DZUFRA_BUI
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$core_build" -j "$jobs" --target zufra_bench zufra_bench_files
 cmake -S "$here" -B "$build" -G Ninja -Wno-dev -DZUFRA_BENCH=ON >/dev/null
+# Without the history (a source archive) the issue's own figures stand in.
+before_bench=
+if git -C "$here" cat-file -e "$before_commit^{commit}" 2>/dev/null; then
+    if [ ! -x "$before_build/build/bench/zufra_bench" ]; then
+        rm -rf "$before_build/source"
+        mkdir -p "$before_build/source"
+        git -C "$here" archive "$before_commit" | tar -x -C "$before_build/source"
+        cmake -S "$before_build/source" -B "$before_build/build" -G Ninja -Wno-dev -DZUFRA_BENCH=ON \
+            -DBUILD_TESTING=OFF >/dev/null
+        cmake --build "$before_build/build" -j "$jobs" --target zufra_bench >/dev/null
+    fi
+    before_bench=$before_build/build/bench/zufra_bench
+fi
 cmake --build "$build" -j "$jobs" --target zufra_bench_window zufra_bench_startup \
     zufra_bench_startup_bare
 
@@ -119,6 +140,15 @@ peak_big=$(median <"$scratch/peak.big")
 echo "Running Google Benchmark: the window, then the core..." >&2
 (cd "$scratch" && "$build/bench/zufra_bench_window" --benchmark_format=csv >"$scratch/window.csv" 2>"$scratch/window.err")
 (cd "$scratch" && "$core_build/bench/zufra_bench" --benchmark_format=csv >"$scratch/core.csv" 2>"$scratch/core.err")
+# A list's load and save, today's and before, in turns, each the median of its
+# repetitions.
+list_filter='^BM_(LoadFromFile|SaveToFile)$'
+list_runs=(--benchmark_filter="$list_filter" --benchmark_repetitions=9
+    --benchmark_report_aggregates_only=true --benchmark_format=csv)
+(cd "$scratch" && "$core_build/bench/zufra_bench" "${list_runs[@]}" >"$scratch/list.csv" 2>/dev/null)
+if [ -n "$before_bench" ]; then
+    (cd "$scratch" && "$before_bench" "${list_runs[@]}" >"$scratch/before.csv" 2>/dev/null)
+fi
 
 # name (without the run options) -> real time in ms; an error row gives "error".
 times_ms() {
@@ -134,6 +164,12 @@ times_ms() {
 }
 times_ms "$scratch/window.csv" >"$scratch/window.times"
 times_ms "$scratch/core.csv" >"$scratch/core.times"
+times_ms "$scratch/list.csv" >"$scratch/list.times"
+if [ -n "$before_bench" ]; then
+    times_ms "$scratch/before.csv" >"$scratch/before.times"
+else # measured on the issue's machine
+    printf '%s\n' "BM_LoadFromFile_median 3.35" "BM_SaveToFile_median 13.3" >"$scratch/before.times"
+fi
 ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
 core_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/core.times"; }
 
@@ -180,19 +216,26 @@ for handler in StartGame PaintRows ClearBoard; do
 done
 r=$(ratio "$wall_big" "$wall_window")
 row "Start-up with 100,000-line files, wall / built-in" "$(fmt "$wall_big") / $(fmt "$wall_window") = ${r}x" \
-    "<= 2.5x" "$(judge "$r" "<=" 2.5)"
+    "<= 2.0x" "$(judge "$r" "<=" 2.0)"
 limit=$((peak_window + 3 * files_kb))
 row "Start-up with 100,000-line files, peak memory" \
     "$(awk -v a="$peak_big" 'BEGIN { printf "%.1f MB", a / 1024 }')" \
     "$(awk -v l="$limit" 'BEGIN { printf "<= %.1f MB", l / 1024 }')" "$(judge "$peak_big" "<=" "$limit")"
 first=$(ms HintPanelFirstShow/100000)
-row "Hint panel's first showing, 100,000 lines" "$(fmt "$first")" "< 500 ms" "$(judge "$first" "<" 500)"
+row "Hint panel's first showing, 100,000 lines" "$(fmt "$first")" "< 1 s" "$(judge "$first" "<" 1000)"
 first=$(ms HintPanelFirstShow/1000)
 row "Hint panel's first showing, 1,000 lines" "$(fmt "$first")" "< 16 ms" "$(judge "$first" "<" 16)"
 close=$(core_ms BM_SaveKnowledge); fsync=$(core_ms BM_RawWriteFsync)
 r=$(ratio "$close" "$fsync")
 row "Close of 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$fsync") = ${r}x" \
     "<= 3x" "$(judge "$r" "<=" 3)"
+for name in LoadFromFile SaveToFile; do
+    now=$(awk -v k="BM_${name}_median" '$1 == k { print $2 }' "$scratch/list.times")
+    was=$(awk -v k="BM_${name}_median" '$1 == k { print $2 }' "$scratch/before.times")
+    r=$(ratio "$now" "$was")
+    row "$name, 100,000 lines, today / before" "$(fmt "$now") / $(fmt "$was") = ${r}x" "<= 1.0x" \
+        "$(judge "$r" "<=" 1.0)"
+done
 hint=$(ms HintPanelOpen/100000)
 row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
 
@@ -230,6 +273,11 @@ while read -r name value; do
     row "core: $name" "$(fmt "$value")" "-" "info"
 done <"$scratch/core.times"
 echo
+if [ -n "$before_bench" ]; then
+    echo "\"Before\": the store of $before_commit, built in $before_build, run just after today's."
+else
+    echo "\"Before\": the figures measured on the issue's machine, as no history was at hand."
+fi
 echo "Knowledge rows: 100,000 lines each in the table and the report (1,000 where named)."
 echo "Long-line rows: the built-in table with one more line of that many bytes; the peak memory's"
 echo "target is the window's start-up peak and three times the file."

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace zufra {
@@ -144,12 +146,69 @@ std::string_view Cp1251CharToUtf8(unsigned char byte)
     return {form.bytes, form.size};
 }
 
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes at a time: a knowledge file is mostly blanks and digits,
+    // and this test decides whether a line is copied whole.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const char *at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t seen = 0;
+    for (; left >= sizeof seen; at += sizeof seen, left -= sizeof seen) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        seen |= word;
+    }
+    for (; left > 0; ++at, --left)
+        seen |= static_cast<unsigned char>(*at);
+    return (seen & kHighBits) == 0;
+}
+
+std::size_t Utf8SizeOfCp1251(std::string_view bytes)
+{
+    std::size_t size = 0;
+    for (const char byte : bytes)
+        size += kUtf8[static_cast<unsigned char>(byte)].size;
+    return size;
+}
+
+char *WriteUtf8(char *out, std::string_view bytes)
+{
+    for (const char byte : bytes) {
+        const Utf8Form &form = kUtf8[static_cast<unsigned char>(byte)];
+        out[0] = form.bytes[0];
+        if (form.size > 1) {
+            out[1] = form.bytes[1];
+            if (form.size > 2)
+                out[2] = form.bytes[2];
+        }
+        out += form.size;
+    }
+    return out;
+}
+
 std::string Cp1251ToUtf8(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes)
-        out += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
+    if (IsAscii(bytes))
+        return std::string(bytes);
+    std::string out(Utf8SizeOfCp1251(bytes), '\0');
+    WriteUtf8(out.data(), bytes);
+    return out;
+}
+
+char *WriteCp1251(char *out, std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            *out++ = static_cast<char>(lead);
+            ++pos;
+            continue;
+        }
+        const char32_t cp = decodeUtf8(text, pos);
+        *out++ = cp == kInvalid ? '?' : encodeCp1251(cp);
+    }
     return out;
 }
 
@@ -158,20 +217,8 @@ void AppendCp1251(std::string &out, std::string_view text)
     // One byte a character is never more than the UTF-8 it comes from.
     const std::size_t start = out.size();
     out.resize(start + text.size());
-    char *const first = out.data() + start;
-    char *end = first;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            *end++ = static_cast<char>(lead);
-            ++pos;
-            continue;
-        }
-        const char32_t cp = decodeUtf8(text, pos);
-        *end++ = cp == kInvalid ? '?' : encodeCp1251(cp);
-    }
-    out.resize(start + static_cast<std::size_t>(end - first));
+    char *const end = WriteCp1251(out.data() + start, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 bool FitsCp1251(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,22 @@ namespace zufra {
 std::string Cp1251ToUtf8(std::string_view bytes);
 // The UTF-8 form of one byte, as above.
 std::string_view Cp1251CharToUtf8(unsigned char byte);
+// The size of Cp1251ToUtf8(bytes), and the same conversion into room the
+// caller has sized so; returns the end of what it wrote.
+std::size_t Utf8SizeOfCp1251(std::string_view bytes);
+char *WriteUtf8(char *out, std::string_view bytes);
+
+// Whether every byte is below 128: text that both code pages spell alike.
+bool IsAscii(std::string_view text);
 
 // UTF-8 to Windows-1251. A character that the code page cannot hold, and a
 // malformed UTF-8 sequence, become "?".
 std::string Utf8ToCp1251(std::string_view text);
 // The same, appended to out.
 void AppendCp1251(std::string &out, std::string_view text);
+// The same into room the caller has sized (never more bytes than text has);
+// returns the end of what it wrote.
+char *WriteCp1251(char *out, std::string_view text);
 // Whether Utf8ToCp1251 keeps every character of text, so that Cp1251ToUtf8
 // gives text back unchanged.
 bool FitsCp1251(std::string_view text);

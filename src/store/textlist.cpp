@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -397,15 +398,23 @@ void appendSplit(std::vector<std::string> &lines, std::string line)
 
 std::string formatLines(const std::vector<std::string> &lines)
 {
+    // Room for the lines as they are, which their code-page bytes never pass.
     std::size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
+    std::string bytes(size, '\0');
+    char *out = bytes.data();
     for (const std::string &line : lines) {
-        AppendCp1251(bytes, line);
-        bytes += "\r\n";
+        if (IsAscii(line)) {
+            std::memcpy(out, line.data(), line.size());
+            out += line.size();
+        } else {
+            out = WriteCp1251(out, line);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -414,6 +423,11 @@ std::string formatLines(const std::vector<std::string> &lines)
 void TextLines::assignFrom(StringList lines)
 {
     assign(lines.lines());
+}
+
+void TextLines::assignFromFile(std::string_view bytes)
+{
+    assignFrom(ReadTextList(bytes));
 }
 
 std::string TextLines::fileBytes() const
@@ -510,16 +524,90 @@ void StringList::release()
 
 namespace {
 
-// The UTF-8 size of the bytes from pos to the next break, NULs left out.
-std::size_t decodedSizeToBreak(std::string_view bytes, std::size_t pos)
-{
-    std::size_t size = 0;
-    for (; pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n'; ++pos) {
-        const auto byte = static_cast<unsigned char>(bytes[pos]);
-        if (byte != 0)
-            size += Cp1251CharToUtf8(byte).size();
+// Where the next byte c lies at or after pos, remembered so that a file whose
+// lines end in lone CRs does not search for an LF to its end at every line.
+class NextByte {
+public:
+    NextByte(std::string_view bytes, char c) : m_bytes(bytes), m_c(c) {}
+
+    std::size_t from(std::size_t pos)
+    {
+        if (m_at < pos || m_at == kUnknown) {
+            const void *found = std::memchr(m_bytes.data() + pos, m_c, m_bytes.size() - pos);
+            m_at = found
+                       ? static_cast<std::size_t>(static_cast<const char *>(found) - m_bytes.data())
+                       : m_bytes.size();
+        }
+        return m_at;
     }
-    return size;
+
+private:
+    static constexpr std::size_t kUnknown = std::string_view::npos;
+    std::string_view m_bytes;
+    char m_c;
+    std::size_t m_at = kUnknown;
+};
+
+// Decodes a span of the file without breaks into line, in one pass into room
+// sized once; NUL bytes, rare, are left out. A line that has room enough
+// from an earlier load keeps it, unless it has far too much.
+void decodeLine(std::string &line, std::string_view span, bool hasNul)
+{
+    if (hasNul) {
+        std::string kept;
+        kept.reserve(span.size());
+        for (std::size_t pos = 0; pos < span.size();) {
+            const std::size_t nul = std::min(span.find('\0', pos), span.size());
+            kept.append(span.substr(pos, nul - pos));
+            pos = nul + 1;
+        }
+        decodeLine(line, kept, false);
+        return;
+    }
+    const bool ascii = IsAscii(span);
+    const std::size_t size = ascii ? span.size() : Utf8SizeOfCp1251(span);
+    if (line.capacity() > 2 * size + 64)
+        line = std::string();
+    if (ascii) {
+        line.assign(span);
+    } else {
+        line.resize(size);
+        WriteUtf8(line.data(), span);
+    }
+}
+
+// The file's bytes into lines, as ReadTextList tells; lines that a list held
+// before are written over rather than made anew.
+void readLines(std::vector<std::string> &lines, std::string_view bytes)
+{
+    std::size_t count = 0;
+    NextByte cr(bytes, '\r');
+    NextByte lf(bytes, '\n');
+    NextByte nul(bytes, '\0');
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t end = std::min(cr.from(pos), lf.from(pos));
+        if (count == lines.size())
+            lines.emplace_back();
+        decodeLine(lines[count], bytes.substr(pos, end - pos), nul.from(pos) < end);
+        if (end == bytes.size()) {
+            // A last line without its break still counts; NULs after the
+            // last break start no further line.
+            count += !lines[count].empty();
+            break;
+        }
+        ++count;
+        pos = end + 1;
+        if (bytes[end] == '\r') {
+            // CR LF is one break, also with NULs between the two.
+            std::size_t next = pos;
+            while (next < bytes.size() && bytes[next] == '\0')
+                ++next;
+            if (next < bytes.size() && bytes[next] == '\n')
+                pos = next + 1;
+        }
+    }
+    lines.resize(count);
 }
 
 } // namespace
@@ -527,47 +615,13 @@ std::size_t decodedSizeToBreak(std::string_view bytes, std::size_t pos)
 StringList ReadTextList(std::string_view bytes)
 {
     StringList list;
-    // Each line is built in the one buffer, which keeps its room, and copied
-    // out at its break: one allocation a line, of the line's own size. A long
-    // line is given room for the whole of it once and leaves with the buffer
-    // itself, as growing or copying tens of megabytes would double what a
-    // load holds.
-    constexpr std::size_t kCopiedLength = 4096;
-    std::string line;
-    bool sized = false; // the long line has its room
-    BreakRule rule;
-    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
-        const char byte = bytes[pos];
-        switch (rule.next(byte)) {
-        case BreakRule::Byte::Skip:
-            break;
-        case BreakRule::Byte::Break:
-            if (sized) {
-                list.m_lines.push_back(std::move(line));
-                line = std::string();
-                sized = false;
-            } else {
-                list.m_lines.push_back(line);
-                line.clear();
-            }
-            break;
-        case BreakRule::Byte::Keep:
-            if (!sized && line.size() >= kCopiedLength) {
-                line.reserve(line.size() + decodedSizeToBreak(bytes, pos));
-                sized = true;
-            }
-            if (static_cast<unsigned char>(byte) < 0x80)
-                line += byte;
-            else
-                line += Cp1251CharToUtf8(static_cast<unsigned char>(byte));
-            break;
-        }
-    }
-    // A last line without its break still counts; a break at the very end,
-    // or NULs after it, start no further line.
-    if (!line.empty())
-        list.m_lines.push_back(std::move(line));
+    readLines(list.m_lines, bytes);
     return list;
+}
+
+void StringList::assignFromFile(std::string_view bytes)
+{
+    readLines(m_lines, bytes);
 }
 
 std::vector<std::string> ParseTextList(std::string_view bytes)
@@ -611,13 +665,15 @@ void LoadFromFile(TextLines &list, const std::string &name)
         }
         size += static_cast<std::size_t>(got);
     }
-    bytes.resize(size);
-    list.assignFrom(ReadTextList(bytes));
+    list.assignFromFile(std::string_view(bytes).substr(0, size));
 }
 
 void SaveToFile(const TextLines &list, const std::string &name)
 {
-    SaveFiles({{name, list.fileBytes()}});
+    // Built in place: a list of an initializer would copy the bytes.
+    std::vector<FileBytes> files;
+    files.push_back({name, list.fileBytes()});
+    SaveFiles(files);
 }
 
 void SaveFiles(const std::vector<FileBytes> &files)

@@ -25,6 +25,9 @@ public:
     // Takes the lines of a list read from a file. A list that keeps its lines
     // as a StringList takes them over whole; the others copy them.
     virtual void assignFrom(StringList lines);
+    // Takes the lines of a file's bytes (see ReadTextList); by default
+    // through assignFrom.
+    virtual void assignFromFile(std::string_view bytes);
     // The list as its file holds it (see FormatTextList).
     virtual std::string fileBytes() const;
 };
@@ -58,6 +61,9 @@ public:
     const std::vector<std::string> &all() const { return m_lines; }
     void assign(std::vector<std::string> lines) override;
     void assignFrom(StringList lines) override { *this = std::move(lines); }
+    // Writes over the lines it holds, keeping their room: a list loaded again
+    // (a restore's read-back) allocates little.
+    void assignFromFile(std::string_view bytes) override;
     std::string fileBytes() const override;
 
     // Empties the list and gives its memory back.

@@ -141,48 +141,6 @@ private:
     Qt::FocusPolicy m_policy;
 };
 
-// The focus reasons that tell how the user came to a control: true for a key.
-// The others (the window taking the focus back from a dialog, a popup or the
-// menu bar) tell nothing: the user is still where the last move brought them.
-constexpr std::pair<Qt::FocusReason, bool> kArrivals[] = {
-    {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
-    {Qt::MouseFocusReason, false}, {Qt::OtherFocusReason, false},
-};
-
-// Remembers whether the control that holds the window's focus was reached by
-// a key. A click into a control that takes the focus, or the program's
-// setting it, counts as no key.
-class FocusArrival : public QObject {
-    Q_OBJECT
-
-public:
-    explicit FocusArrival(TForm1 &form) : QObject(&form), m_form(form)
-    {
-        // A control's focus-in reaches only the control itself.
-        qApp->installEventFilter(this);
-    }
-
-    bool byKey() const { return m_byKey; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == &m_form) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            for (const auto &[known, byKey] : kArrivals) {
-                if (known == reason)
-                    m_byKey = byKey;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TForm1 &m_form;
-    bool m_byKey = false;
-};
-
 // The tree as a reader walks it. The toolbar's band is a child widget of the
 // board, which lies under it, but it belongs to the window: a reader entering
 // the toolbar would otherwise pass through the board first.
@@ -388,19 +346,29 @@ void describeByWhatIsBeside(const TForm1 &form)
     }
 }
 
-// The assistance the window calls on.
+// The assistance the window calls on: after each handler, the descriptions
+// that follow what the window shows, the focus step of the keyboard, then what
+// the handler made appear, said.
 class WindowAssistance : public Assistance {
 public:
-    WindowAssistance(TForm1 &form, FocusArrival &arrival) : m_form(form), m_arrival(arrival) {}
+    WindowAssistance(TForm1 &form, Announcer &announcer)
+        : m_form(form), m_keySteps(*new KeySteps(form)), m_speech(form, announcer)
+    {}
 
-    void handlerDone() override { describeByWhatIsBeside(m_form); }
+    void handlerDone(const QObject *control) override
+    {
+        describeByWhatIsBeside(m_form);
+        m_keySteps.handlerDone(control);
+        m_speech.handlerDone();
+    }
     // Where the user came to the hidden control by a key, the next Tab stop
     // is where a key would go on.
-    bool focusGoesOn() override { return m_arrival.byKey(); }
+    bool focusGoesOn() override { return m_keySteps.arrivedByKey(); }
 
 private:
-    TForm1 &m_form;
-    FocusArrival &m_arrival;
+    const TForm1 &m_form;
+    KeySteps &m_keySteps; // a child of the window
+    BoardSpeech m_speech;
 };
 
 } // namespace
@@ -412,10 +380,5 @@ void makeAccessible(TForm1 &form)
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
-    auto *arrival = new FocusArrival(form);
-    followMoveByKeys(form);
-    speakBoardChanges(form, *new Announcer(form));
-    form.setAssistance(std::make_unique<WindowAssistance>(form, *arrival));
+    form.setAssistance(std::make_unique<WindowAssistance>(form, *new Announcer(form)));
 }
-
-#include "accessibility.moc"

@@ -1,5 +1,6 @@
 #include "ui/assist/boardaccessible.h"
 
+#include "ui/assist/chips.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/board/boardgeometry.h"
 #include "ui/board/boardtext.h"
@@ -8,7 +9,6 @@
 #include <QAccessible>
 #include <QHash>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -51,19 +51,6 @@ QStringList readingLines(const BoardCanvas &board, QList<BoardModel::Run> *runsO
     if (runsOut)
         *runsOut = runs;
     return lines;
-}
-
-QString chipsWord(int count)
-{
-    const int lastTwo = std::abs(count % 100);
-    const int last = lastTwo % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return QStringLiteral("фишек");
-    if (last == 1)
-        return QStringLiteral("фишка");
-    if (last >= 2 && last <= 4)
-        return QStringLiteral("фишки");
-    return QStringLiteral("фишек");
 }
 
 // The row a row button stands level with; 0 when it stands by none.
@@ -173,7 +160,7 @@ QString rowCountDescription(const PanelButton &button)
         return {};
     bool isNumber = false;
     const int chips = count->text.toInt(&isNumber);
-    QString description = isNumber ? count->text + u' ' + chipsWord(chips) : count->text;
+    QString description = isNumber ? chipsCounted(chips) : count->text;
     // Said as well as shown in blue, for a listener who does not ask the state.
     if (isChosen(button))
         description += QStringLiteral(", выбран");

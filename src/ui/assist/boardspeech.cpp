@@ -1,104 +1,34 @@
 #include "ui/assist/boardspeech.h"
 
 #include "ui/assist/announcer.h"
-#include "ui/assist/boardaccessible.h"
+#include "ui/assist/chips.h"
 #include "ui/board/boardcanvas.h"
+#include "ui/board/boardgeometry.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/widgets/widgets.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QPushButton>
-#include <QRegularExpression>
-
-#include <array>
-#include <cstdlib>
-#include <map>
-#include <optional>
 
 namespace {
 
-// The three forms of a counted noun: one, two to four, five and more.
-struct Forms {
-    const char *one;
-    const char *few;
-    const char *many;
-};
-
-constexpr Forms kChips{"фишка", "фишки", "фишек"};
-constexpr Forms kChipsTaken{"фишку", "фишки", "фишек"};
-
-QString counted(int count, const Forms &forms)
+QString rowSaid(int row, std::int32_t count)
 {
-    const int lastTwo = std::abs(count % 100);
-    const int last = lastTwo % 10;
-    const char *word = forms.many;
-    if (lastTwo < 11 || lastTwo > 14) {
-        if (last == 1)
-            word = forms.one;
-        else if (last >= 2 && last <= 4)
-            word = forms.few;
-    }
-    return QString::number(count) + u' ' + QString::fromUtf8(word);
-}
-
-// A row's line on the board: "1 ряд: 4".
-struct RowLine {
-    int row;
-    QString count;
-};
-
-std::optional<RowLine> rowLine(const QString &line)
-{
-    static const QRegularExpression pattern(QStringLiteral("^([1-3]) ряд: (.*)$"));
-    const QRegularExpressionMatch match = pattern.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return RowLine{match.captured(1).toInt(), match.captured(2)};
-}
-
-std::map<int, QString> rowCounts(const QStringList &board)
-{
-    std::map<int, QString> rows;
-    for (const QString &line : board) {
-        if (const std::optional<RowLine> row = rowLine(line))
-            rows[row->row] = row->count;
-    }
-    return rows;
-}
-
-QString rowSaid(int row, const QString &count)
-{
-    bool isNumber = false;
-    const int chips = count.toInt(&isNumber);
-    return QStringLiteral("%1 ряд: ").arg(row) + (isNumber ? counted(chips, kChips) : count);
-}
-
-QStringList otherLines(const QStringList &board)
-{
-    QStringList lines;
-    for (const QString &line : board) {
-        if (!rowLine(line))
-            lines << line;
-    }
-    return lines;
+    return QStringLiteral("%1 ряд: ").arg(row) + chipsCounted(count);
 }
 
 // The computer's move as the board shows it: the one row that lost chips.
-std::optional<std::pair<int, int>> computerTake(const std::map<int, QString> &before,
-                                                const std::map<int, QString> &after)
+std::optional<std::pair<int, int>> computerTake(const BoardView &before, const BoardView &after)
 {
     std::optional<std::pair<int, int>> take;
-    for (const auto &[row, count] : after) {
-        const auto old = before.find(row);
-        if (old == before.end() || old->second == count)
+    for (int row = 1; row <= 3; ++row) {
+        const std::optional<std::int32_t> old = before.rows[std::size_t(row - 1)];
+        const std::optional<std::int32_t> now = after.rows[std::size_t(row - 1)];
+        if (!old || !now || *old == *now)
             continue;
-        bool oldIsNumber = false;
-        bool isNumber = false;
-        const int taken = old->second.toInt(&oldIsNumber) - count.toInt(&isNumber);
-        if (take || !oldIsNumber || !isNumber || taken <= 0)
+        const std::int64_t taken = std::int64_t{*old} - *now;
+        if (take || taken <= 0)
             return std::nullopt;
-        take = std::pair{row, taken};
+        take = std::pair{row, int(taken)};
     }
     return take;
 }
@@ -112,69 +42,38 @@ QString sentence(const QString &text)
     return last == u'.' || last == u'!' || last == u'?' ? trimmed : trimmed + u'.';
 }
 
-// Runs once after each handler of the window, however it was started, and
-// says what the handler made appear.
-class BoardSpeech : public QObject {
-public:
-    BoardSpeech(TForm1 &form, Announcer &announcer)
-        : QObject(&form), m_form(form), m_announcer(announcer), m_view(viewOf(form))
-    {
-        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
-            connect(button, &QAbstractButton::clicked, this, &BoardSpeech::later);
-            connect(button, &QAbstractButton::toggled, this, &BoardSpeech::later);
-        }
-        for (PanelButton *button : form.findChildren<PanelButton *>())
-            connect(button, &PanelButton::clicked, this, &BoardSpeech::later);
-        // Whatever else draws on the board.
-        connect(form.Canvas, &BoardCanvas::changed, this, &BoardSpeech::later);
-    }
-
-private:
-    void later()
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QMetaObject::invokeMethod(this, &BoardSpeech::check, Qt::QueuedConnection);
-    }
-
-    void check()
-    {
-        m_pending = false;
-        // A handler that waits on a dialog is not done yet.
-        if (QApplication::activeModalWidget() != nullptr) {
-            later();
-            return;
-        }
-        const BoardView view = viewOf(m_form);
-        if (view == m_view)
-            return;
-        const QString said = spokenChange(m_view, view);
-        m_view = view;
-        m_announcer.say(said);
-    }
-
-    TForm1 &m_form;
-    Announcer &m_announcer;
-    BoardView m_view;
-    bool m_pending = false;
-};
+// Where a row's count is drawn.
+bool isCountCell(const QRect &cell, int row)
+{
+    return cell.left() == zufra::board::kCountLeft && cell.top() == zufra::board::rowTop(row);
+}
 
 } // namespace
 
 BoardView viewOf(const TForm1 &form)
 {
     BoardView view;
-    const QString reading = boardReading(*form.Canvas);
-    view.board = reading.isEmpty() ? QStringList() : reading.split(u'\n');
-    view.boardRevision = form.Canvas->model().textRevision();
+    const BoardModel &board = form.Canvas->model();
+    for (const BoardModel::Run &run : board.runs()) {
+        bool isCount = false;
+        for (int row = 1; row <= 3; ++row) {
+            // The board draws the rows from the game record.
+            if (isCountCell(run.cell, row)) {
+                view.rows[std::size_t(row - 1)] = form.State.Rows[row];
+                isCount = true;
+            }
+        }
+        if (!isCount)
+            view.texts << run.text;
+    }
+    view.textRevision = board.textRevision();
     if (form.Label7->isVisibleTo(&form))
         view.mode = form.Label7->caption();
     if (form.Label8->isVisibleTo(&form))
         view.turn = form.Label8->caption();
     // The board holds the chosen row; it counts while its button shows.
     const std::array<const PanelButton *, 3> rows{form.P1, form.P2, form.P3};
-    const int chosen = form.Canvas->model().chosenRow();
+    const int chosen = board.chosenRow();
     if (chosen >= 1 && chosen <= 3 && rows[std::size_t(chosen - 1)]->isVisibleTo(&form))
         view.chosenRow = chosen;
     if (form.Button3->isVisibleTo(&form))
@@ -187,28 +86,21 @@ QString spokenChange(const BoardView &before, const BoardView &after)
 {
     QStringList said;
 
-    const std::map<int, QString> oldRows = rowCounts(before.board);
-    const std::map<int, QString> rows = rowCounts(after.board);
     const std::optional<std::pair<int, int>> take =
-        before.computerToMove ? computerTake(oldRows, rows) : std::nullopt;
-    if (take) {
-        QStringList counts;
-        for (const auto &[row, count] : rows)
-            counts << rowSaid(row, count);
-        said << QStringLiteral("Компьютер взял %1 из %2 ряда")
-                    .arg(counted(take->second, kChipsTaken))
-                    .arg(take->first);
-        said << counts.join(QStringLiteral(", "));
-    } else {
-        QStringList changed;
-        for (const auto &[row, count] : rows) {
-            const auto old = oldRows.find(row);
-            if (old == oldRows.end() || old->second != count)
-                changed << rowSaid(row, count);
-        }
-        if (!changed.isEmpty())
-            said << changed.join(QStringLiteral(", "));
+        before.computerToMove ? computerTake(before, after) : std::nullopt;
+    QStringList counts;
+    for (int row = 1; row <= 3; ++row) {
+        const std::optional<std::int32_t> now = after.rows[std::size_t(row - 1)];
+        if (now && (take || before.rows[std::size_t(row - 1)] != now))
+            counts << rowSaid(row, *now);
     }
+    if (take) {
+        said << QStringLiteral("Компьютер взял %1 из %2 ряда")
+                    .arg(chipsCounted(take->second, ChipsCase::Accusative))
+                    .arg(take->first);
+    }
+    if (!counts.isEmpty())
+        said << counts.join(QStringLiteral(", "));
 
     if (after.chosenRow != 0 && after.chosenRow != before.chosenRow)
         said << QStringLiteral("выбран %1 ряд").arg(after.chosenRow);
@@ -218,18 +110,16 @@ QString spokenChange(const BoardView &before, const BoardView &after)
         said << after.turn;
 
     // The board's other texts: the prompt, a row message, the result.
-    const QStringList oldLines = otherLines(before.board);
-    const QStringList lines = otherLines(after.board);
     QStringList appeared;
-    for (const QString &line : lines) {
-        if (!oldLines.contains(line))
+    for (const QString &line : after.texts) {
+        if (!before.texts.contains(line))
             appeared << line;
     }
     // A text drawn again over itself reads the same; the lowest is the one a
     // handler draws last (a row message given again).
-    if (appeared.isEmpty() && before.board == after.board &&
-        before.boardRevision != after.boardRevision && !lines.isEmpty())
-        appeared << lines.last();
+    if (appeared.isEmpty() && before.texts == after.texts && before.rows == after.rows &&
+        before.textRevision != after.textRevision && !after.texts.isEmpty())
+        appeared << after.texts.last();
     said << appeared;
 
     if (!after.moveButton.isEmpty() && after.moveButton != before.moveButton)
@@ -244,7 +134,16 @@ QString spokenChange(const BoardView &before, const BoardView &after)
     return sentences.join(u' ');
 }
 
-void speakBoardChanges(TForm1 &form, Announcer &announcer)
+BoardSpeech::BoardSpeech(const TForm1 &form, Announcer &announcer)
+    : m_form(form), m_announcer(announcer), m_view(viewOf(form))
+{}
+
+void BoardSpeech::handlerDone()
 {
-    new BoardSpeech(form, announcer);
+    const BoardView view = viewOf(m_form);
+    if (view == m_view)
+        return;
+    const QString said = spokenChange(m_view, view);
+    m_view = view;
+    m_announcer.say(said);
 }

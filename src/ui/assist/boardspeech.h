@@ -3,24 +3,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+
 class Announcer;
 class TForm1;
 
-// What a player sees of the game, as a listener needs to hear it: the board's
-// texts and the controls around it that tell whose move it is.
+// What a player sees of the game, as a listener needs to hear it: the rows'
+// counts and the board's other texts, and the controls around it that tell
+// whose move it is.
 struct BoardView {
-    QStringList board;     // the board's texts in reading order, a row's count as "1 ряд: 4"
-    int boardRevision = 0; // grows whenever a text is drawn or taken away
-    QString mode;          // who plays; empty while the label is hidden
-    QString turn;          // whose turn it is; empty while hidden
-    int chosenRow = 0;     // the row whose button is marked, 0 for none
-    QString moveButton;    // the move button's caption while it shows
+    // The count each row shows, rows 1 to 3; none while its row is not drawn.
+    std::array<std::optional<std::int32_t>, 3> rows;
+    QStringList texts;    // the board's other texts in reading order
+    int textRevision = 0; // grows whenever a text is drawn or taken away
+    QString mode;         // who plays; empty while the label is hidden
+    QString turn;         // whose turn it is; empty while hidden
+    int chosenRow = 0;    // the row whose button is marked, 0 for none
+    QString moveButton;   // the move button's caption while it shows
     bool computerToMove = false;
 
     bool operator==(const BoardView &) const = default;
 };
 
-// The one place that reads the window for it.
+// The one place that reads the window for it: the game record and the
+// board's model.
 BoardView viewOf(const TForm1 &form);
 
 // What appeared from before to after, said as one utterance; empty when
@@ -28,5 +36,16 @@ BoardView viewOf(const TForm1 &form);
 // number taken, then the counts.
 QString spokenChange(const BoardView &before, const BoardView &after);
 
-// Says what each handler of the window made appear, once the handler is done.
-void speakBoardChanges(TForm1 &form, Announcer &announcer);
+// Says what each handler of the window made appear.
+class BoardSpeech {
+public:
+    BoardSpeech(const TForm1 &form, Announcer &announcer);
+
+    // Once a handler has run to its end.
+    void handlerDone();
+
+private:
+    const TForm1 &m_form;
+    Announcer &m_announcer;
+    BoardView m_view;
+};

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,19 +18,20 @@
 #include <array>
 #include <map>
 
-namespace {
-
 using Control = FormControl;
 using Condition = bool (*)(const TForm1 &form);
 
-#define WHEN(test) [](const TForm1 &form) { return test; }
-
-// A place the focus may go next.
-struct Target {
+struct KeySteps::Target {
     Control control = nullptr; // taken while it shows and is enabled
     Condition when = nullptr;  // and while this holds
     Control panel = nullptr;   // instead: the control that opened this panel, once it has closed
 };
+
+namespace {
+
+using Target = KeySteps::Target;
+
+#define WHEN(test) [](const TForm1 &form) { return test; }
 
 constexpr Target to(Control control, Condition when = nullptr)
 {
@@ -70,7 +72,8 @@ constexpr KeyStep kKeySteps[] = {
     {FORM_CONTROL(P1), {to(FORM_CONTROL(SpinEdit2))}},
     {FORM_CONTROL(P2), {to(FORM_CONTROL(SpinEdit2))}},
     {FORM_CONTROL(P3), {to(FORM_CONTROL(SpinEdit2))}},
-    // "Брать": the move button, when the number fits.
+    // "Брать" pressed on itself: the move button, when the number fits.
+    // Enter in the take box presses it and leaves the focus there.
     {FORM_CONTROL(BitBtn2), {kMoveButton}},
     // A move made: the next player's step; after a win, a new game.
     {FORM_CONTROL(Button3),
@@ -92,137 +95,132 @@ bool takesFocus(const QWidget *widget)
     return widget != nullptr && widget->isVisible() && widget->isEnabled();
 }
 
-class KeySteps : public QObject {
-public:
-    explicit KeySteps(TForm1 &form) : QObject(&form), m_form(form)
-    {
-        // A key reaches the focused control only, and may pass on to its
-        // parents.
-        qApp->installEventFilter(this);
-        // The steps run after the handler, which was connected first.
-        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
-            // A handler may wait on a dialog, whose keys are none of the
-            // press: how the button was pressed is known as it goes down.
-            connect(button, &QAbstractButton::pressed, this, [this] { goingDown(); });
-            connect(button, &QAbstractButton::clicked, this, [this, button] {
-                noteOpeners(button);
-                if (m_downByKey)
-                    follow(button);
-            });
-        }
-        // A row button opens no panel, and its handler waits on nothing.
-        for (PanelButton *button : form.findChildren<PanelButton *>()) {
-            connect(button, &PanelButton::clicked, this, [this, button] {
-                if (m_key)
-                    follow(button);
-            });
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &m_form)
-                keyBeingDelivered();
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            m_key = false;
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    // A press that happens while a key is being delivered is that key's;
-    // once the event loop runs again it is over.
-    void keyBeingDelivered()
-    {
-        m_key = true;
-        if (m_keyEndPending)
-            return;
-        m_keyEndPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_keyEndPending = false;
-                m_key = false;
-            },
-            Qt::QueuedConnection);
-    }
-
-    void goingDown()
-    {
-        m_downByKey = m_key;
-        for (const Control panel : kPanels)
-            m_shownBefore[panel(m_form)] = panel(m_form)->isVisible();
-    }
-
-    // Whatever a press opened, by key or by the mouse, was opened by it.
-    void noteOpeners(QWidget *control)
-    {
-        for (const Control each : kPanels) {
-            QWidget *panel = each(m_form);
-            if (!m_shownBefore[panel] && panel->isVisible())
-                m_openers[panel] = control;
-        }
-    }
-
-    QWidget *resolve(const Target &target)
-    {
-        if (target.panel != nullptr) {
-            const QWidget *panel = target.panel(m_form);
-            if (panel->isVisible())
-                return nullptr; // still open: the handler refused
-            const auto opener = m_openers.find(panel);
-            return opener != m_openers.end() && takesFocus(opener->second) ? opener->second
-                                                                           : nullptr;
-        }
-        if (target.control == nullptr)
-            return nullptr;
-        QWidget *widget = target.control(m_form);
-        if (!takesFocus(widget))
-            return nullptr;
-        if (target.when != nullptr && !target.when(m_form))
-            return nullptr;
-        return widget;
-    }
-
-    void follow(const QWidget *pressed)
-    {
-        for (const KeyStep &step : kKeySteps) {
-            if (step.pressed(m_form) != pressed)
-                continue;
-            for (const Target &target : step.next) {
-                if (QWidget *next = resolve(target)) {
-                    // As Tab brings it there: an edit selects what it holds,
-                    // so that typing replaces it.
-                    if (next != QApplication::focusWidget())
-                        next->setFocus(Qt::TabFocusReason);
-                    return;
-                }
-            }
-            return;
-        }
-    }
-
-    TForm1 &m_form;
-    bool m_key = false;           // a key is being delivered to the window
-    bool m_keyEndPending = false; // its end is posted
-    bool m_downByKey = false;     // the button being pressed went down by a key
-    std::map<const QWidget *, bool> m_shownBefore;
-    std::map<const QWidget *, QWidget *> m_openers; // panel, the control that opened it last
+// The focus reasons that tell how the user came to a control: true for a key.
+// The others (the window taking the focus back from a dialog, a popup or the
+// menu bar) tell nothing: the user is still where the last move brought them.
+constexpr std::pair<Qt::FocusReason, bool> kArrivals[] = {
+    {Qt::TabFocusReason, true},    {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
+    {Qt::MouseFocusReason, false}, {Qt::OtherFocusReason, false},
 };
 
 } // namespace
 
-void followMoveByKeys(TForm1 &form)
+KeySteps::KeySteps(TForm1 &form) : QObject(&form), m_form(form)
 {
-    new KeySteps(form);
+    // Keys and clicks reach the control under them only.
+    qApp->installEventFilter(this);
+    noteOpeners(nullptr);
+}
+
+bool KeySteps::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != &m_form)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // The control a key goes to first; its parents may see it after.
+        if (watched == QApplication::focusWidget()) {
+            m_lastByKey = true;
+            m_keyTarget = static_cast<QWidget *>(watched);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // Also on the control that has the focus already: the user has taken
+        // the pointer.
+        m_lastByKey = false;
+        m_keyTarget = nullptr;
+        m_arrivedByKey = false;
+        break;
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        for (const auto &[known, byKey] : kArrivals) {
+            if (known == reason)
+                m_arrivedByKey = byKey;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeySteps::handlerDone(const QObject *control)
+{
+    // A step only for a control that a key pressed on itself: Enter in an
+    // edit that presses an OK button leaves the focus where it is.
+    const bool pressedByKey = m_lastByKey && control != nullptr && control == m_keyTarget;
+    noteOpeners(control);
+    if (pressedByKey)
+        follow(control);
+}
+
+// Whatever a handler opened, by key or by the pointer, was opened by its
+// control.
+void KeySteps::noteOpeners(const QObject *control)
+{
+    for (const Control each : kPanels) {
+        QWidget *panel = each(m_form);
+        const bool shown = panel->isVisible();
+        if (shown && !m_shownBefore[panel] && control != nullptr && control->isWidgetType())
+            m_openers[panel] = const_cast<QWidget *>(static_cast<const QWidget *>(control));
+        m_shownBefore[panel] = shown;
+    }
+}
+
+QWidget *KeySteps::resolve(const Target &target)
+{
+    if (target.panel != nullptr) {
+        const QWidget *panel = target.panel(m_form);
+        if (panel->isVisible())
+            return nullptr; // still open: the handler refused
+        const auto opener = m_openers.find(panel);
+        return opener != m_openers.end() && takesFocus(opener->second) ? opener->second : nullptr;
+    }
+    if (target.control == nullptr)
+        return nullptr;
+    QWidget *widget = target.control(m_form);
+    if (!takesFocus(widget))
+        return nullptr;
+    if (target.when != nullptr && !target.when(m_form))
+        return nullptr;
+    return widget;
+}
+
+// The open panel that holds widget, or none.
+QWidget *KeySteps::openPanelOf(const QWidget *widget) const
+{
+    for (const Control each : kPanels) {
+        QWidget *panel = each(m_form);
+        if (widget != nullptr && panel->isVisible() &&
+            (panel == widget || panel->isAncestorOf(widget)))
+            return panel;
+    }
+    return nullptr;
+}
+
+void KeySteps::follow(const QObject *pressed)
+{
+    for (const KeyStep &step : kKeySteps) {
+        if (step.pressed(m_form) != pressed)
+            continue;
+        // The focus leaves no open panel for the board.
+        const QWidget *focus = QApplication::focusWidget();
+        const QWidget *panel = openPanelOf(focus);
+        for (const Target &target : step.next) {
+            if (QWidget *next = resolve(target)) {
+                if (panel != nullptr && openPanelOf(next) != panel)
+                    return;
+                // As Tab brings it there: an edit selects what it holds,
+                // so that typing replaces it.
+                if (next != focus)
+                    next->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        return;
+    }
 }

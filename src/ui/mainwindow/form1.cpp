@@ -119,8 +119,8 @@ void TForm1::buildControls()
         if (design.handler != nullptr)
             connectHandler(design.kind, controls[row], design.handler);
     }
-    connect(N5, &QAction::triggered, this, handlerCall(&TForm1::N5Click));
-    connect(N6, &QAction::triggered, this, handlerCall(&TForm1::N6Click));
+    connect(N5, &QAction::triggered, this, handlerCall(&TForm1::N5Click, N5));
+    connect(N6, &QAction::triggered, this, handlerCall(&TForm1::N6Click, N6));
 
     move(window.left, window.top);
     resize(window.clientWidth, window.clientHeight + MainMenu1->sizeHint().height());
@@ -135,29 +135,30 @@ void TForm1::connectHandler(ControlKind kind, QWidget *control, void (TForm1::*h
         // Only becoming selected runs the handler, not a click on the button
         // that is selected already.
         connect(static_cast<QRadioButton *>(control), &QRadioButton::toggled, this,
-                [run = handlerCall(handler)](bool checked) {
+                [run = handlerCall(handler, control)](bool checked) {
                     if (checked)
                         run();
                 });
         return;
     case ControlKind::PanelButton:
         connect(static_cast<PanelButton *>(control), &PanelButton::clicked, this,
-                handlerCall(handler));
+                handlerCall(handler, control));
         return;
     case ControlKind::ToolButton:
     case ControlKind::PushButton:
     case ControlKind::BitBtn:
         connect(static_cast<QAbstractButton *>(control), &QAbstractButton::clicked, this,
-                handlerCall(handler));
+                handlerCall(handler, control));
         return;
     default:
         Q_UNREACHABLE();
     }
 }
 
-void TForm1::guarded(const std::function<void()> &handler)
+void TForm1::guarded(const std::function<void()> &handler, const QObject *control)
 {
-    ++m_handlerDepth;
+    if (m_handlerDepth++ == 0)
+        m_handlerControl = control;
     try {
         handler();
     } catch (const zufra::Error &error) {
@@ -169,7 +170,7 @@ void TForm1::guarded(const std::function<void()> &handler)
     }
     // A handler run from within another's dialog is part of that one.
     if (--m_handlerDepth == 0 && m_assistance)
-        m_assistance->handlerDone();
+        m_assistance->handlerDone(m_handlerControl);
 }
 
 zufra::Knowledge TForm1::knowledge()
@@ -228,9 +229,12 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // Enter comes here from whichever control has the focus but does not take
     // it for itself.
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && pressEnter()) {
-        event->accept();
-        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A held key is one press: its repeats press nothing.
+        if (event->isAutoRepeat() || pressEnter()) {
+            event->accept();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -41,8 +41,9 @@ struct ControlDesign;
 class Assistance {
 public:
     virtual ~Assistance() = default;
-    // Once after each outermost handler, when everything it changed is done.
-    virtual void handlerDone() = 0;
+    // Once after each outermost handler, when everything it changed is done;
+    // control is the one whose handler it was, or none.
+    virtual void handlerDone(const QObject *control) = 0;
     // True when the focus, on a control that a handler has just hidden or
     // disabled, goes on to the next Tab stop rather than to the window.
     virtual bool focusGoesOn() = 0;
@@ -186,11 +187,12 @@ private:
 
     // Runs a handler; a zufra::Error that it does not catch ends it at that
     // step and shows the failure box.
-    void guarded(const std::function<void()> &handler);
-    // The handler, guarded, for a signal.
-    auto handlerCall(void (TForm1::*handler)())
+    void guarded(const std::function<void()> &handler, const QObject *control = nullptr);
+    // The handler of control, guarded, for a signal.
+    auto handlerCall(void (TForm1::*handler)(), const QObject *control)
     {
-        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+        return
+            [this, handler, control] { guarded([this, handler] { (this->*handler)(); }, control); };
     }
 
     void chooseRow(int row);
@@ -214,5 +216,6 @@ private:
     zufra::KnowledgeOutcome m_knowledgeOutcome;
     std::unique_ptr<KnowledgeKeeper> m_keeper;
     std::unique_ptr<Assistance> m_assistance;
-    int m_handlerDepth = 0; // handlers running, one inside another's dialog
+    int m_handlerDepth = 0;                    // handlers running, one inside another's dialog
+    const QObject *m_handlerControl = nullptr; // the outermost one's
 };

@@ -214,9 +214,8 @@ void PanelButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
-    // The focus mark shows only once the keyboard has moved the focus, so a
-    // user of the mouse never sees it.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    // Whoever brought the focus here sees where it is.
+    if (hasFocus()) {
         QStyleOptionFocusRect mark;
         mark.initFrom(this);
         mark.rect = contentsRect().adjusted(1, 1, -1, -1);
@@ -233,8 +232,10 @@ void PanelButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A held key is one press.
         event->accept();
-        click();
+        if (!event->isAutoRepeat())
+            click();
         return;
     }
     Panel::keyPressEvent(event);

@@ -3,6 +3,7 @@
 // window, as a keyboard sends them, to whichever control has the focus.
 #include "playfixture.h"
 
+#include "ui/app/programstyle.h"
 #include "ui/assist/boardaccessible.h"
 #include "ui/help/spravka.h"
 #include "ui/widgets/memo.h"
@@ -49,6 +50,7 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ProgramStyle::install(); }
     void init();
 
     void controls_data();
@@ -61,7 +63,10 @@ private slots:
     void aClickMovesNoFocus();
     void enterAfterAClick_data();
     void enterAfterAClick();
-    void focusMarkOnlyAfterAKey();
+    void enterKeepsTheTakeBox();
+    void heldKeyIsOnePress_data();
+    void heldKeyIsOnePress();
+    void everyFocusShowsAMark();
     void enterOnButtons_data();
     void enterOnButtons();
     void rowButtonsTellCountAndChoice();
@@ -226,11 +231,17 @@ QString TestAccessibility::playByKeys()
         if (focus() != form.SpinEdit2)
             return QStringLiteral("a row chosen, the focus on ") + nameOfFocus();
         typeDigits(QString::number(count)); // the box selected what it held
+        // Enter presses "Брать" and keeps the focus in the box; Tab goes on
+        // past "Брать" to the move button.
         key(Qt::Key_Return);
+        if (focus() != form.SpinEdit2)
+            return QStringLiteral("taken, the focus on ") + nameOfFocus();
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
         const QString caption = nameOf(form.Button3);
         if (focus() != form.Button3 ||
             !(caption.startsWith(u"БЕРЕТ") || caption.startsWith(u",БЕРЕТ")))
-            return QStringLiteral("taken, the focus on ") + nameOfFocus();
+            return QStringLiteral("taken, then Tab, the focus on ") + nameOfFocus();
         key(Qt::Key_Enter);
     }
     return QStringLiteral("no end: ") + board();
@@ -405,9 +416,15 @@ void TestAccessibility::keysFollowTheMove()
     key(Qt::Key_Backspace);
     typeDigits(QStringLiteral("5"));
 
-    // "Брать" leads to the move button, the move to the move button for the
-    // computer, and the computer's move to the first row with chips.
+    // Enter presses "Брать" and the focus stays in the box; "Брать" pressed
+    // on itself leads to the move button, the move to the move button for
+    // the computer, and the computer's move to the first row with chips.
     key(Qt::Key_Return);
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.SpinEdit2);
+    key(Qt::Key_Tab);
+    QCOMPARE(focus(), f.BitBtn2);
+    key(Qt::Key_Space);
     QCOMPARE(focus(), f.Button3);
     QCOMPARE(nameOf(f.Button3), QStringLiteral("БЕРЕТ ИГРОК"));
     key(Qt::Key_Space);
@@ -436,6 +453,9 @@ void TestAccessibility::keysFollowTheMove()
     QCOMPARE(focus(), f.SpinEdit2);
     typeDigits(QStringLiteral("1"));
     key(Qt::Key_Return);
+    QCOMPARE(focus(), f.SpinEdit2);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
     key(Qt::Key_Space);
     QCOMPARE(focus(), f.Button3);
     key(Qt::Key_Space);
@@ -558,7 +578,8 @@ void TestAccessibility::aClickMovesNoFocus()
 
 void TestAccessibility::enterAfterAClick_data()
 {
-    // Steps: "click <control>" as the mouse does, "type <edit> <text>".
+    // Steps: "click <control>" as the mouse does, "type <edit> <text>", "key
+    // Return" to the control with the focus.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("shown");  // after Enter
     QTest::addColumn<QStringList>("hidden"); // after Enter
@@ -580,6 +601,22 @@ void TestAccessibility::enterAfterAClick_data()
                        "click Button3",
                        "click P2"}
         << QStringList{"GroupBox4", "Button3"} << QStringList{} << 2 << "3 5 6";
+    // Enter in the take box leaves the focus there; the click on the move
+    // button is a click, though it lands on the control that has the focus
+    // after it: Enter then is "Брать" for player 2's row, not "1 ряд".
+    QTest::newRow("two players, Enter in the take box, then clicks")
+        << QStringList{"click ToolButton3",
+                       "click RadioButton1",
+                       "click RadioButton3",
+                       "click BitBtn1",
+                       "click Button2",
+                       "click ToolButton1",
+                       "click P3",
+                       "type SpinEdit2 2",
+                       "key Return",
+                       "click Button3",
+                       "click P2"}
+        << QStringList{"GroupBox4", "Button3"} << QStringList{} << 2 << "4 5 4";
     // "ОК" hides its panel; Enter then is the open take box's, and the game
     // goes on: no new game from the toolbar's "игра".
     QTest::newRow("counts accepted during a game")
@@ -612,6 +649,8 @@ void TestAccessibility::enterAfterAClick()
         const QStringList words = step.split(u' ');
         if (words[0] == u"click")
             m_play->click(words[1].toLatin1());
+        else if (words[0] == u"key")
+            key(Qt::Key_Return);
         else
             PlayFixture::type(m_play->child<QWidget>(words[1].toLatin1()), words[2]);
     }
@@ -630,37 +669,107 @@ void TestAccessibility::enterAfterAClick()
     QCOMPARE(m_play->dialogs.takeShown(), QStringList());
 }
 
-void TestAccessibility::focusMarkOnlyAfterAKey()
+void TestAccessibility::enterKeepsTheTakeBox()
 {
     TForm1 &f = *m_play->form;
-    // At start no control has the focus, and clicks with the mouse give
-    // none to the toolbar's or the row buttons.
-    QCOMPARE(focus(), &f);
-    const QImage unfocused = f.ToolButton1->grab().toImage();
+    auto *takeText = f.SpinEdit2->findChild<QLineEdit *>();
+    QVERIFY(takeText);
     m_play->click("ToolButton1");
-    QCOMPARE(focus(), &f);
-    m_play->click("P2");
-    QCOMPARE(focus(), &f);
-    QCOMPARE(f.ToolButton1->grab().toImage(), unfocused);
+    m_play->click("P3");
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("0"));
+    key(Qt::Key_Return);
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.SpinEdit2);
+    QCOMPARE(takeText->text(), QStringLiteral("0"));
+    // The next digit lands in the box.
+    typeDigits(QStringLiteral("2"));
+    QCOMPARE(takeText->text(), QStringLiteral("02"));
+    // 0 stays 0 until the move button takes the focus from the box.
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("0"));
+    key(Qt::Key_Return);
+    QCOMPARE(takeText->text(), QStringLiteral("0"));
+    m_play->click("Button3");
+    QCOMPARE(takeText->text(), QStringLiteral("1"));
+    QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 5}));
+}
 
-    // Focus given otherwise than by a key shows no mark either.
-    f.ToolButton1->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(f.ToolButton1->grab().toImage(), unfocused);
-    const QImage rowUnfocused = f.P1->grab().toImage();
-    f.P1->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(f.P1->grab().toImage(), rowUnfocused);
+void TestAccessibility::heldKeyIsOnePress_data()
+{
+    QTest::addColumn<QString>("focused"); // where the held key goes
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("pressed"); // the controls it presses
+    QTest::newRow("Enter in the take box")
+        << "SpinEdit2" << int(Qt::Key_Return) << QStringList{"BitBtn2"};
+    QTest::newRow("Enter on the move button")
+        << "Button3" << int(Qt::Key_Return) << QStringList{"Button3"};
+    QTest::newRow("Space on the move button")
+        << "Button3" << int(Qt::Key_Space) << QStringList{"Button3"};
+    QTest::newRow("Enter on a row button") << "P2" << int(Qt::Key_Return) << QStringList{"P2"};
+    QTest::newRow("Space on a row button") << "P2" << int(Qt::Key_Space) << QStringList{"P2"};
+    QTest::newRow("Space on Брать") << "BitBtn2" << int(Qt::Key_Space) << QStringList{"BitBtn2"};
+}
 
-    // Once Tab has moved it, the focused control shows a mark, and only it.
-    f.ToolButton1->setFocus(Qt::OtherFocusReason);
-    for (int i = 0; i < 3; ++i)
-        key(Qt::Key_Tab, Qt::ShiftModifier); // P3, P2, P1
-    QCOMPARE(focus(), f.P1);
-    QVERIFY(f.P1->grab().toImage() != rowUnfocused);
-    QCOMPARE(f.ToolButton1->grab().toImage(), unfocused);
-    while (focus() != f.ToolButton1)
-        key(Qt::Key_Tab);
-    QVERIFY(f.ToolButton1->grab().toImage() != unfocused);
-    QCOMPARE(f.P1->grab().toImage(), rowUnfocused);
+// A held key goes down once, repeats as the system repeats it (a press and
+// a release each, marked as repeats), and comes up once: one press.
+void TestAccessibility::heldKeyIsOnePress()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(QStringList, pressed);
+    TForm1 &f = *m_play->form;
+    m_play->click("ToolButton1");
+    m_play->click("P3");
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("1"));
+    m_play->click("BitBtn2");
+    QVERIFY(f.Button3->isVisible());
+
+    QStringList clicks;
+    for (QAbstractButton *button : f.findChildren<QAbstractButton *>())
+        connect(button, &QAbstractButton::clicked, this,
+                [&clicks, button] { clicks << button->objectName(); });
+    for (PanelButton *button : f.findChildren<PanelButton *>())
+        connect(button, &PanelButton::clicked, this,
+                [&clicks, button] { clicks << button->objectName(); });
+
+    m_play->child<QWidget>(focused.toLatin1())->setFocus(Qt::TabFocusReason);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 8; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(clicks, pressed);
+}
+
+void TestAccessibility::everyFocusShowsAMark()
+{
+    TForm1 &f = *m_play->form;
+    openEverything();
+    m_play->click("Button4"); // the restore question, with "ДА" and "НЕТ"
+    QList<QWidget *> focusable;
+    for (QWidget *widget : f.findChildren<QWidget *>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled() &&
+            widget->focusProxy() == nullptr)
+            focusable << widget;
+    }
+    QVERIFY(focusable.size() > 10);
+    // However the focus came there: by the program, or by a key.
+    for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::TabFocusReason}) {
+        for (QWidget *widget : focusable) {
+            f.setFocus(Qt::OtherFocusReason);
+            const QImage without = widget->grab().toImage();
+            widget->setFocus(reason);
+            QCOMPARE(QApplication::focusWidget(), widget);
+            QVERIFY2(widget->grab().toImage() != without, qPrintable(widget->objectName()));
+        }
+    }
+    for (const char *name : {"ToolButton1", "ToolButton3", "P1", "Button3", "BitBtn2"})
+        QVERIFY2(focusable.contains(m_play->child<QWidget>(name)), name);
 }
 
 void TestAccessibility::enterOnButtons_data()

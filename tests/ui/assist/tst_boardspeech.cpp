@@ -12,18 +12,20 @@ Q_DECLARE_METATYPE(BoardView)
 
 namespace {
 
-BoardView view(const QStringList &board, const QString &turn = {}, int revision = 1)
+using Rows = std::array<std::optional<std::int32_t>, 3>;
+
+BoardView view(const Rows &rows, const QStringList &texts, const QString &turn = {},
+               int revision = 1)
 {
     BoardView v;
-    v.board = board;
-    v.boardRevision = revision;
+    v.rows = rows;
+    v.texts = texts;
+    v.textRevision = revision;
     v.turn = turn;
     return v;
 }
 
-const QStringList kStart{QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 5"),
-                         QStringLiteral("3 ряд: 6"),
-                         QStringLiteral("Гюф   !   Из какого ряда берешь?")};
+const QStringList kStart{QStringLiteral("Гюф   !   Из какого ряда берешь?")};
 
 } // namespace
 
@@ -34,6 +36,7 @@ private slots:
     void spokenChange_data();
     void spokenChange();
     void onceAfterEachHandler();
+    void nothingRunsWhileABoxIsOpen();
 };
 
 void TestBoardSpeech::spokenChange_data()
@@ -42,7 +45,7 @@ void TestBoardSpeech::spokenChange_data()
     QTest::addColumn<BoardView>("after");
     QTest::addColumn<QString>("said");
 
-    BoardView start = view(kStart, QStringLiteral("Думает игрок"));
+    BoardView start = view({4, 5, 6}, kStart, QStringLiteral("Думает игрок"));
     start.mode = QStringLiteral("Играют человек с компьютером");
     QTest::newRow("game start")
         << BoardView() << start
@@ -54,21 +57,19 @@ void TestBoardSpeech::spokenChange_data()
     QTest::newRow("row chosen") << start << chosen << QStringLiteral("выбран 2 ряд.");
 
     BoardView refused = chosen;
-    refused.board << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
-    refused.boardRevision = 3;
+    refused.texts << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ");
+    refused.textRevision = 3;
     QTest::newRow("refusal") << chosen << refused
                              << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.");
     BoardView refusedAgain = refused;
-    refusedAgain.boardRevision = 5;
+    refusedAgain.textRevision = 5;
     QTest::newRow("the same refusal drawn again")
         << refused << refusedAgain << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ.");
     QTest::newRow("nothing drawn") << refused << refused << QString();
 
     BoardView taken = chosen;
     taken.moveButton = QStringLiteral("БЕРЕТ ИГРОК");
-    BoardView moved =
-        view({QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 1"), QStringLiteral("3 ряд: 6")},
-             QStringLiteral("Нажми за компьютера"));
+    BoardView moved = view({4, 1, 6}, {}, QStringLiteral("Нажми за компьютера"));
     moved.mode = start.mode;
     moved.moveButton = QStringLiteral("БЕРЕТ КОМПЬЮТЕР");
     moved.computerToMove = true;
@@ -76,10 +77,8 @@ void TestBoardSpeech::spokenChange_data()
         << taken << moved
         << QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР.");
 
-    BoardView answered =
-        view({QStringLiteral("1 ряд: 4"), QStringLiteral("2 ряд: 1"), QStringLiteral("3 ряд: 5"),
-              QStringLiteral("Гюф   ! Из какого ряда берешь?")},
-             QStringLiteral("Думает игрок"));
+    BoardView answered = view({4, 1, 5}, {QStringLiteral("Гюф   ! Из какого ряда берешь?")},
+                              QStringLiteral("Думает игрок"));
     answered.mode = start.mode;
     QTest::newRow("computer's move")
         << moved << answered
@@ -89,20 +88,17 @@ void TestBoardSpeech::spokenChange_data()
     // The computer played on counts typed into the edits: the board shows no
     // one row that lost chips, so no take is claimed.
     BoardView typed = answered;
-    typed.board[0] = QStringLiteral("1 ряд: 9");
-    typed.board[2] = QStringLiteral("3 ряд: 4");
+    typed.rows = {9, 1, 4};
     QTest::newRow("computer's move on typed counts")
         << moved << typed
         << QStringLiteral("1 ряд: 9 фишек, 3 ряд: 4 фишки. Думает игрок. Гюф   ! Из какого "
                           "ряда берешь?");
 
     BoardView two = moved;
-    two.board[1] = QStringLiteral("2 ряд: 22");
+    two.rows = {0, 22, 0};
     BoardView lastTake = two;
-    lastTake.board = {QStringLiteral("1 ряд: 0"), QStringLiteral("2 ряд: 0"),
-                      QStringLiteral("3 ряд: 0"), QStringLiteral("ВЫ ПРОИГРАЛИ")};
-    two.board[0] = QStringLiteral("1 ряд: 0");
-    two.board[2] = QStringLiteral("3 ряд: 0");
+    lastTake.rows = {0, 0, 0};
+    lastTake.texts = {QStringLiteral("ВЫ ПРОИГРАЛИ")};
     lastTake.turn.clear();
     lastTake.mode.clear();
     lastTake.moveButton.clear();
@@ -164,6 +160,67 @@ void TestBoardSpeech::onceAfterEachHandler()
     play.click("ToolButton6");
     play.click("SvButton4");
     QCOMPARE(heard(), QStringList());
+}
+
+namespace {
+
+// Counts the calls posted and the timers that fire, except the box's own.
+class Wakeups : public QObject {
+public:
+    explicit Wakeups(const QWidget &box) : m_box(box) { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool boxs =
+            watched == &m_box ||
+            (watched->isWidgetType() && m_box.isAncestorOf(static_cast<const QWidget *>(watched)));
+        if ((event->type() == QEvent::MetaCall || event->type() == QEvent::Timer) && !boxs)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QWidget &m_box;
+};
+
+} // namespace
+
+// A box opened by a handler that has changed the board: while it is open
+// the program waits, no check posts itself again and again, and what the
+// handler made appear is said once, after the box.
+void TestBoardSpeech::nothingRunsWhileABoxIsOpen()
+{
+    PlayFixture play;
+    auto *announcer = play.form->findChild<Announcer *>();
+    QVERIFY(announcer);
+    // Row 2 chosen in a game, the board cleared: the game's start shows the
+    // row buttons again, the chosen one among them, before it fails.
+    play.click("ToolButton1");
+    play.click("P2");
+    play.click("ToolButton3");
+    play.click("Button2");
+    QSignalSpy said(announcer, &Announcer::said);
+    PlayFixture::type(play.form->Editncol1, QStringLiteral("x"));
+    int wakeups = -1;
+    bool modal = false;
+    play.dialogs.whileOpen = [&](QMessageBox &box) {
+        modal = QApplication::activeModalWidget() == &box;
+        Wakeups counted(box);
+        // Many turns of the box's event loop.
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        wakeups = counted.count;
+        QCOMPARE(said.count(), 0);
+    };
+    play.click("ToolButton1"); // erases the rows, then fails on "x"
+    QVERIFY(modal);
+    QCOMPARE(play.dialogs.takeShown(),
+             QStringList{QStringLiteral("failure: 'x' is not a valid integer value")});
+    QCOMPARE(wakeups, 0);
+    QCOMPARE(said.count(), 1);
+    QCOMPARE(said.first().first().toString(), QStringLiteral("выбран 2 ряд."));
 }
 
 QTEST_MAIN(TestBoardSpeech)

@@ -666,13 +666,13 @@ void TestLayout::enterLeavesTheTakeBoxAsTyped_data()
 {
     QTest::addColumn<int>("chosenRow");
     QTest::addColumn<bool>("fits");
-    QTest::newRow("12 of 20: the focus goes on to the move") << 3 << true;
+    QTest::newRow("12 of 20: the move button shows") << 3 << true;
     QTest::newRow("12 of 5: refused, the focus stays to mend it") << 2 << false;
 }
 
 // Enter presses "Брать" and leaves the take box as the user typed in it: the
-// number unchanged and not selected, the cursor where it was. When the number
-// fits, the focus goes on to the move button, the next step of the move.
+// number unchanged and not selected, the cursor where it was, and the focus in
+// the box, so that the next digit typed lands there.
 void TestLayout::enterLeavesTheTakeBoxAsTyped()
 {
     QFETCH(int, chosenRow);
@@ -693,11 +693,12 @@ void TestLayout::enterLeavesTheTakeBoxAsTyped()
 
     QTest::keyClick(m_form->SpinEdit2, Qt::Key_Return);
     QCOMPARE(m_form->Button3->isVisible(), fits); // what "Брать" found of 12
-    QCOMPARE(QApplication::focusWidget(),
-             fits ? static_cast<QWidget *>(m_form->Button3) : m_form->SpinEdit2);
+    QCOMPARE(QApplication::focusWidget(), m_form->SpinEdit2);
     QCOMPARE(edit->text(), QStringLiteral("12"));
     QVERIFY(!edit->hasSelectedText());
     QCOMPARE(edit->cursorPosition(), 2);
+    QTest::keyClicks(m_form->SpinEdit2, "3");
+    QCOMPARE(edit->text(), QStringLiteral("123"));
 }
 
 QTEST_MAIN(TestLayout)
