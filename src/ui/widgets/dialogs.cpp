@@ -45,8 +45,11 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     // A name is one line, also when it is pasted.
-    if (auto *edit = dialog.findChild<QLineEdit *>())
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
         keepToOneLine(edit);
+        // A reader names the edit by the prompt above it.
+        edit->setAccessibleName(prompt);
+    }
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
