@@ -352,22 +352,27 @@ void describeByWhatIsBeside(const TForm1 &form)
 // Notes a box shown from within a handler: the program's boxes are modal.
 class BoxWatch : public QObject {
 public:
-    explicit BoxWatch(TForm1 &form) : QObject(&form) { qApp->installEventFilter(this); }
+    explicit BoxWatch(TForm1 &form) : QObject(&form), m_form(form)
+    {
+        qApp->installEventFilter(this);
+    }
 
-    // Whether one was shown since the last call.
-    bool take() { return std::exchange(m_shown, false); }
+    // Whether one was shown since the last call, and where the window's
+    // focus was as the first showed.
+    std::optional<const QWidget *> take() { return std::exchange(m_focusAtBox, std::nullopt); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) &&
-            static_cast<QWidget *>(watched)->isModal())
-            m_shown = true;
+            static_cast<QWidget *>(watched)->isModal() && !m_focusAtBox)
+            m_focusAtBox = m_form.focusWidget();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_shown = false;
+    const TForm1 &m_form;
+    std::optional<const QWidget *> m_focusAtBox;
 };
 
 // The assistance the window calls on: after each handler, the descriptions

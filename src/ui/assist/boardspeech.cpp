@@ -65,6 +65,8 @@ bool noneDrawn(const BoardView &view)
 // The move button's caption as a screen reader heard it: the reader says a
 // control as the focus comes to it.
 class CaptionHeard : public QObject {
+    Q_OBJECT
+
 public:
     explicit CaptionHeard(QPushButton &button) : QObject(&button), m_button(button)
     {
@@ -210,3 +212,5 @@ QString BoardSpeech::handlerDone()
     m_view = view;
     return said;
 }
+
+#include "boardspeech.moc"

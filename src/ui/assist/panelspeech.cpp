@@ -92,7 +92,7 @@ QString firstMover(const TForm1 &form)
 
 PanelSpeech::PanelSpeech(const TForm1 &form) : m_form(form), m_view(viewOf(form)) {}
 
-QString PanelSpeech::handlerDone(bool boxShown, bool stepped)
+QString PanelSpeech::handlerDone(std::optional<const QWidget *> focusAtBox, bool stepped)
 {
     const View view = viewOf(m_form);
     const View before = m_view;
@@ -111,17 +111,24 @@ QString PanelSpeech::handlerDone(bool boxShown, bool stepped)
     }
     if (before.firstMoverOpen && !view.firstMoverOpen && view.shown[0])
         said << firstMover(m_form);
-    if (boxShown) {
+    if (focusAtBox) {
+        // The window comes back from the box, and a reader may say only that;
+        // where the focus stayed, the window names it as it comes back.
+        const bool focusMoved = !stepped && view.focus != *focusAtBox && view.focus != nullptr &&
+                                view.focus->isVisible();
+        bool focusSaid = !focusMoved;
         for (std::size_t i = 0; i < std::size(kCountEdits); ++i) {
-            if (view.counts[i].isEmpty() && !before.counts[i].isEmpty())
-                said << QStringLiteral("Очищено поле %1.")
-                            .arg(accessibleName(kCountEdits[i](m_form)));
+            const QWidget *edit = kCountEdits[i](m_form);
+            if (!view.counts[i].isEmpty() || before.counts[i].isEmpty())
+                continue;
+            const bool focused = focusMoved && view.focus == edit;
+            said << QStringLiteral("Очищено поле %1%2.")
+                        .arg(accessibleName(edit),
+                             focused ? QStringLiteral(", фокус в нем") : QString());
+            focusSaid = focusSaid || focused;
         }
-        // The window comes back from the box, and a reader may say only that.
-        const QString focus = view.focus != nullptr && view.focus->isVisible()
-                                  ? accessibleName(view.focus).trimmed()
-                                  : QString();
-        if (!stepped && !focus.isEmpty())
+        const QString focus = focusSaid ? QString() : accessibleName(view.focus).trimmed();
+        if (!focus.isEmpty())
             said << QStringLiteral("Фокус: %1.").arg(focus);
     }
     said.removeAll(QString());

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QWidget;
 class TForm1;
@@ -16,10 +17,10 @@ public:
     explicit PanelSpeech(const TForm1 &form);
 
     // Once a handler has run to its end and the focus has gone where it
-    // goes; boxShown tells whether a box was shown meanwhile, stepped whether
-    // a key step has just moved the focus, which a reader then says. The
-    // sentences to say, or none.
-    QString handlerDone(bool boxShown, bool stepped);
+    // goes; focusAtBox tells, when a box was shown meanwhile, where the focus
+    // was as it showed; stepped, whether a key step has just moved the focus,
+    // which a reader then says. The sentences to say, or none.
+    QString handlerDone(std::optional<const QWidget *> focusAtBox, bool stepped);
 
     struct View {
         std::array<bool, 4> shown{};   // the panels of the table, in its order

@@ -236,8 +236,7 @@ void TestBoardSpeech::panelsSayWhatTheyAre()
     PlayFixture::type(play.form->Editncol3, QStringLiteral("2"));
     play.click("Button1");
     QCOMPARE(play.dialogs.takeShown().size(), 1);
-    QCOMPARE(heard(), QStringList{QStringLiteral("Очищено поле фишек в 3 ряду. Фокус: фишек в "
-                                                 "3 ряду.")});
+    QCOMPARE(heard(), QStringList{QStringLiteral("Очищено поле фишек в 3 ряду, фокус в нем.")});
 
     play.click("ToolButton6");
     heard();
