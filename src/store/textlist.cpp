@@ -571,8 +571,9 @@ void decodeLine(std::string &line, std::string_view span, bool hasNul)
     if (ascii) {
         line.assign(span);
     } else {
-        line.resize(size);
+        line.resize(size + kUtf8Slack);
         WriteUtf8(line.data(), span);
+        line.resize(size);
     }
 }
 
