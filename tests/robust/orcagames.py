@@ -8,8 +8,10 @@ is what Orca says, read from its own log (its SPEECH OUTPUT lines), unprompted:
 no flat review and no "where am I" key is ever pressed. Which control has the
 focus is learnt from the bus: to know where the keys go, and that each step
 pressed by a key leads the focus on to the next one (a chosen row to the take
-box, "Брать" to the move button, a move to the next player's step, a panel's
-closing back to its opener), so that no Tab is needed there.
+box, "Брать" pressed on itself to the move button, a move to the next
+player's step, a panel's closing back to its opener), so that no Tab is needed
+there. Enter in the take box presses "Брать" and leaves the focus in the box.
+A move is: Space on the row, the digits, Tab to "Брать", Space, Space.
 
 Usage: orcagames.py PROGRAM HOME [TRANSCRIPT_FOLDER]
 """
@@ -269,9 +271,15 @@ class Player:
         self.focus_on_name("row %d chosen" % row, "spin button", "Сколько берешь?")
         return said
 
-    def type_take(self, number, expect):
-        # The take box has selected what it held; the digits replace it.
-        return self.act("take %d" % number, list(str(number)) + ["Return"], expect)
+    def type_take(self, number, expect, enter=False):
+        """The digits replace what the take box selected; then Enter, which
+        presses "Брать" and keeps the focus in the box, or Tab and Space on
+        "Брать" itself, which leads on to the move button."""
+        keys = list(str(number)) + (["Return"] if enter else ["Tab", "space"])
+        said = self.act("take %d" % number, keys, expect)
+        if enter:
+            self.focus_on_name("take %d by Enter" % number, "spin button", "Сколько берешь?")
+        return said
 
     def confirm(self, expect):
         # "Брать" has led to the move button.
@@ -420,7 +428,7 @@ def main():
                     "Из какого ряда берешь?"])
         player.focus_on_name("game start", "push button", "1 ряд")
         player.choose_row(1)
-        player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"])
+        player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"], enter=True)
         play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ")
         won = transcript(player, speech, start, "won-against-computer.txt")
         player.tab_to_name("push button", "2 ряд")
