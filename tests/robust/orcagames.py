@@ -12,8 +12,11 @@ reaches braille (its BRAILLE LINE), the news first; and that nothing is said
 twice and no stray selection word or lone "0" is heard. Which control has the
 focus is learnt from the bus: to know where the keys go, and that each step
 pressed by a key leads the focus on to the next one (a chosen row to the take
-box, a move to the next player's step, a panel to its first control, a
-panel's closing back to its opener), so that no Tab is needed there.
+box, "Брать" pressed on itself to the move button, a move to the next
+player's step, a panel to its first control, a panel's closing back to its
+opener), so that no Tab is needed there. Enter in the take box presses "Брать"
+and leaves the focus in the box. A move is: Space on the row, the digits, Tab
+to "Брать", Space, Space.
 
 Usage: orcagames.py PROGRAM HOME [TRANSCRIPT_FOLDER]
 """
@@ -356,13 +359,34 @@ class Player:
         self.focus_on_name("row %d chosen" % row, "spin button", "Сколько берешь?")
         return said
 
-    def type_take(self, number, expect):
-        # The take box has selected what it held; the digits replace it.
-        return self.act("take %d" % number, list(str(number)) + ["Return"], expect)
+    def type_take(self, number, expect=None, enter=False):
+        """The digits replace what the take box selected; then Enter, which
+        presses "Брать" and keeps the focus in the box, or Tab and Space on
+        "Брать" itself, which leads on to the move button: Orca names it, and
+        nothing is announced."""
+        keys = list(str(number)) + (["Return"] if enter else ["Tab", "space"])
+        if enter:
+            said = self.act("take %d" % number, keys, expect)
+            self.focus_on_name("take %d by Enter" % number, "spin button", "Сколько берешь?")
+            return said
+        mark = self.speech.mark()
+        for name in keys:
+            self.key(name)
+        self.focus_on("take %d" % number, "push button", lambda name: name.startswith("БЕРЕТ"))
+        caption = self.bus.focused[1]
+        if not self.bus.pump(TIMEOUT, until=lambda: any(caption in line
+                                                        for line in self.speech.since(mark))):
+            raise Failure("take %d: the move button not heard: %r" % (number,
+                                                                       self.speech.since(mark)))
+        self.bus.pump(0.6)
+        if self.speech.announcements_since(mark):
+            raise Failure("take %d: announced %r" % (number, self.speech.announcements_since(mark)))
+        check_said_once("take %d" % number, self.speech.since(mark))
+        return None
 
     def confirm(self, expect):
-        # Enter pressed "Брать" from the take box and left the focus there;
-        # the move button is the next Tab stop.
+        # The move button has the focus when "Брать" led there; after Enter
+        # it is the next Tab stop.
         self.tab_to("push button", lambda name: name.startswith("БЕРЕТ"))
         return self.act("move confirmed", ["space"], expect)
 
@@ -475,7 +499,7 @@ def human_move(player, choose, turn_after, caption_after, result):
     rows = player.board_rows()
     row, number = choose(rows)
     player.choose_row(row)
-    player.type_take(number, ["кнопка БЕРЕТ"])
+    player.type_take(number)
     left = rows[row] - number
     heard_row = "%d ряд: %s" % (row, counted(left))
     if sum(rows.values()) == number:
@@ -571,7 +595,7 @@ def main():
                     "Из какого ряда берешь?"])
         player.focus_on_name("game start", "push button", "1 ряд")
         player.choose_row(1)
-        player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"])
+        player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"], enter=True)
         play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ")
         won = transcript(player, speech, start, "won-against-computer.txt")
         player.tab_to_name("push button", "2 ряд")

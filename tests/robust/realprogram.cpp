@@ -170,7 +170,10 @@ bool RealProgram::start(const QString &folder, const QString &sessionManager)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ZUFRA_PROGRAM), {});
+    if (wrapper.isEmpty())
+        process.start(QStringLiteral(ZUFRA_PROGRAM), {});
+    else
+        process.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(ZUFRA_PROGRAM));
     return process.waitForStarted();
 }
 
@@ -283,6 +286,63 @@ bool RealProgram::winShown()
         QThread::msleep(200);
     }
     return false;
+}
+
+bool RealProgram::pressKey(quint64 window, const QString &key) const
+{
+    return xdotool({"windowfocus", "--sync", QString::number(window)}) && xdotool({"key", key});
+}
+
+bool RealProgram::beginMoveOnRow3(const QString &number)
+{
+    return m_clientTop >= 0 && click(kGameButton.x, kGameButton.y) && click(kRow3.x, kRow3.y) &&
+           type(kTakeEdit.x, kTakeEdit.y, number);
+}
+
+bool RealProgram::typeFirstCount(const QString &text)
+{
+    return m_clientTop >= 0 && click(kCountButton.x, kCountButton.y) &&
+           type(kCountEdits[0].x, kCountEdits[0].y, text);
+}
+
+bool RealProgram::key(const QString &name)
+{
+    const bool done = xdotool({"key", name});
+    QThread::msleep(250);
+    return done;
+}
+
+bool RealProgram::holdKey(const QString &name, int milliseconds)
+{
+    QProcess xset;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_server.display());
+    xset.setProcessEnvironment(environment);
+    xset.start("xset", {"r", "on"});
+    if (!xset.waitForFinished(10000) || xset.exitCode() != 0 || !xdotool({"keydown", name}))
+        return false;
+    QThread::msleep(milliseconds);
+    const bool up = xdotool({"keyup", name});
+    QThread::msleep(500);
+    return up;
+}
+
+std::array<int, 3> RealProgram::chipsShown() const
+{
+    // A chip is an 8 x 8 square in clNavy every 10 pixels from x 124 on, in
+    // the band of its row (tops 80, 104, 128).
+    const QImage screen = screenshot();
+    std::array<int, 3> chips{-1, -1, -1};
+    if (screen.isNull() || m_clientTop < 0)
+        return chips;
+    for (int row = 0; row < 3; ++row) {
+        const int y = m_clientTop + 80 + 24 * row + 4;
+        int count = 0;
+        while (screen.pixelColor(kLeft + 124 + 10 * count + 4, y) == QColor(0, 0, 128))
+            ++count;
+        chips[std::size_t(row)] = count;
+    }
+    return chips;
 }
 
 bool RealProgram::signal(int number) const

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <array>
+
 namespace robust {
 
 // A private Xvfb; it picks a free display and names it when it is ready.
@@ -85,13 +87,33 @@ public:
     // run). True when the board shows the human's win.
     bool playLearnedGame(bool chooseMode, const QByteArray &counts = "011");
 
+    // A key pressed in window, which gets the keyboard's focus first.
+    bool pressKey(quint64 window, const QString &key) const;
+    // A move begun by the pointer on 4, 5, 6: "игра", "3 ряд", the number
+    // typed into the take box, which keeps the focus.
+    bool beginMoveOnRow3(const QString &number);
+    // Types text into the first chip-count edit, its panel opened.
+    bool typeFirstCount(const QString &text);
+    bool clickGameButton() { return click(kGameButtonX, kGameButtonY); }
+    // A key pressed and let go, or held down for milliseconds with the
+    // server's auto-repeat on (xdotool's names: "Return", "space", "Tab").
+    bool key(const QString &name);
+    bool holdKey(const QString &name, int milliseconds);
+    // The chips each row shows, counted on the screen; -1 for none read.
+    std::array<int, 3> chipsShown() const;
+
     bool signal(int number) const;
     // Waits for the process to end.
     bool waitForEnd(int milliseconds = 20000);
 
     QProcess process;
+    // A command that runs the program, such as setpriv with another user's
+    // ids; empty: the program itself.
+    QStringList wrapper;
 
 private:
+    static constexpr int kGameButtonX = 11 + 30;
+    static constexpr int kGameButtonY = 13;
     bool click(int x, int y);
     bool type(int x, int y, const QString &text);
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;

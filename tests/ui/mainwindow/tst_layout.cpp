@@ -2,6 +2,7 @@
 // colours, fonts, state at start, tab and stacking order; the Enter key.
 #include "scripteddialogs.h"
 
+#include "store/knowledge.h"
 #include "ui/assist/accessibility.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/form1.h"
@@ -48,22 +49,17 @@ struct Roles {
     bool fillsItself; // paints its own background from the palette
 };
 
-Roles rolesOf(ControlKind kind)
+Roles rolesOf(const QWidget *widget)
 {
-    switch (kind) {
-    case ControlKind::PushButton:
-    case ControlKind::BitBtn:
-    case ControlKind::ToolButton:
+    if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget))
         return {QPalette::Button, QPalette::ButtonText, false};
-    case ControlKind::LineEdit:
-    case ControlKind::SpinEdit:
-    case ControlKind::Memo:
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const SpinEdit *>(widget) ||
+        qobject_cast<const Memo *>(widget))
         return {QPalette::Base, QPalette::Text, false};
-    case ControlKind::ToolSeparator:
+    // The toolbar's separator paints a line on its bar, no ground of its own.
+    if (widget->objectName() == QLatin1String("ToolButton2"))
         return {QPalette::Window, QPalette::WindowText, false};
-    default:
-        return {QPalette::Window, QPalette::WindowText, true};
-    }
+    return {QPalette::Window, QPalette::WindowText, true};
 }
 
 // The caption or text that a control shows.
@@ -181,6 +177,109 @@ const Designed kDesign[] = {
 };
 // clang-format on
 
+// What each control shows when the window opens, as the design's control
+// table gives it: its caption or text (the move button's from start-up, the
+// OK kind's own "OK"), its colour and its font's colour and height (a control
+// without a colour takes its parent's, but panels and buttons are clBtnFace
+// and edits, spin edits and memos clWindow; without a font, its parent's),
+// whether it shows within its container, whether it is enabled.
+struct Look {
+    const char *name;
+    const char *caption;
+    ColorName color;
+    ColorName fontColor;
+    int fontHeight;
+    bool shown;
+    bool enabled;
+};
+
+using C = ColorName;
+
+// clang-format off
+const Look kLooks[] = {
+    {"ControlBar1",  "",                                 C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolBar1",     "",                                 C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton1",  "игра",                             C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton2",  "",                                 C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton3",  "режим игры",                       C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton4",  "количество фишек",                 C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton5",  "регистрация",                      C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"ToolButton6",  "подсказка",                        C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"Label7",       "Label7",                           C::clGreen,               C::clYellow,     -19, false, true},
+    {"Label8",       "Label8",                           C::clGreen,               C::clYellow,     -11, false, true},
+    {"P1",           "1 ряд",                            C::clBtnFace,             C::clRed,        -11, false, true},
+    {"P2",           "2 ряд",                            C::clBtnFace,             C::clRed,        -11, false, true},
+    {"P3",           "3 ряд",                            C::clBtnFace,             C::clRed,        -11, false, true},
+    {"Button3",      "БЕРЕТ ИГРОК",                      C::clBtnFace,             C::clRed,        -11, false, true},
+    {"GroupBox4",    "Сколько берешь?",                  C::clMoneyGreen,          C::clGreen,      -11, false, true},
+    {"SpinEdit2",    "1",                                C::clWindow,              C::clGreen,      -11, true,  true},
+    {"BitBtn2",      "Брать",                            C::clBtnFace,             C::clGreen,      -11, true,  true},
+    {"Panel1",       "",                                 C::clInactiveCaptionText, C::clWindowText, -11, false, true},
+    {"GroupBox2",    "Режим игры",                       C::clSkyBlue,             C::clNavy,       -11, true,  true},
+    {"RadioButton1", "Два игрока",                       C::clSkyBlue,             C::clNavy,       -11, true,  true},
+    {"RadioButton2", "Игрок-компьютер",                  C::clSkyBlue,             C::clNavy,       -11, true,  true},
+    {"GroupBox3",    "Право первого хода",               C::clSkyBlue,             C::clGreen,      -11, true,  false},
+    {"Label5",       "Label5",                           C::clSkyBlue,             C::clBlack,      -11, false, true},
+    {"Label6",       "Label6",                           C::clSkyBlue,             C::clBlack,      -11, false, true},
+    {"RadioButton3", "Игрок",                            C::clSkyBlue,             C::clGreen,      -11, true,  true},
+    {"RadioButton4", "Компьютер",                        C::clSkyBlue,             C::clGreen,      -11, true,  true},
+    {"BitBtn1",      "OK",                               C::clBtnFace,             C::clWindowText, -11, true,  false},
+    {"Button2",      "Закрыть",                          C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"Panel2",       "",                                 C::clMoneyGreen,          C::clWindowText, -11, false, true},
+    {"Label1",       "Количество фишек",                 C::clMoneyGreen,          C::clNavy,       -11, true,  true},
+    {"Label2",       "1 ряд",                            C::clMoneyGreen,          C::clRed,        -13, true,  true},
+    {"Label3",       "2 ряд",                            C::clMoneyGreen,          C::clRed,        -13, true,  true},
+    {"Label4",       "3 ряд",                            C::clMoneyGreen,          C::clRed,        -13, true,  true},
+    {"Editncol1",    "4",                                C::clWindow,              C::clBlue,       -11, true,  true},
+    {"Editncol2",    "5",                                C::clWindow,              C::clBlue,       -11, true,  true},
+    {"Editncol3",    "6",                                C::clWindow,              C::clBlue,       -11, true,  true},
+    {"Button1",      "ОК",                               C::clBtnFace,             C::clWindowText, -13, true,  true},
+    {"Panel3",       "",                                 C::clRed,                 C::clWindowText, -11, false, true},
+    {"Memo1",        "",                                 C::clMoneyGreen,          C::clWindowText, -11, true,  true},
+    {"SvButton4",    "Закрыть",                          C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"Button4",      "восстановить начальные параметры", C::clBtnFace,             C::clWindowText, -11, true,  true},
+    {"Memo2",        "",                                 C::clWindow,              C::clWindowText, -11, false, true},
+    {"Button5",      "ДА",                               C::clBtnFace,             C::clWindowText, -11, false, true},
+    {"Button6",      "НЕТ",                              C::clBtnFace,             C::clWindowText, -11, false, true},
+    {"Memo7",        "",                                 C::clSkyBlue,             C::clRed,        -11, false, true},
+    {"Panel4",       "",                                 C::clBtnFace,             C::clWindowText, -11, false, true},
+    {"Memo5",        "",                                 C::clWindow,              C::clWindowText, -11, true,  true},
+    {"Memo4",        "",                                 C::clWindow,              C::clWindowText, -11, true,  true},
+    {"Memo6",        "",                                 C::clWindow,              C::clWindowText, -11, true,  true},
+    {"Panel5",       "",                                 C::clBtnFace,             C::clWindowText, -11, false, true},
+    {"Memo3",        "",                                 C::clWindow,              C::clWindowText, -11, true,  true},
+};
+// clang-format on
+
+const Designed &placeOf(const QString &name)
+{
+    for (const Designed &design : kDesign) {
+        if (name == qs(design.name))
+            return design;
+    }
+    qFatal("no place designed for %s", qPrintable(name));
+}
+
+// The lines each memo holds at start, when no file was loaded.
+std::vector<std::string> memoLines(const QString &name)
+{
+    if (name == u"Memo1")
+        return zufra::BuiltinLosingTable();
+    if (name == u"Memo2")
+        return zufra::BuiltinGameReport();
+    if (name == u"Memo3")
+        return zufra::BuiltinPositionRecord();
+    if (name == u"Memo4")
+        return zufra::InitialGameReport();
+    if (name == u"Memo5")
+        return zufra::InitialLosingTable();
+    if (name == u"Memo6")
+        return zufra::InitialPositionRecord();
+    return {"Если хотите оставить только ", "8 проигрышных позиций, то ",
+            "нажмите на кнопку ДА, а если ", "не хотите  ничего менять, то",
+            "нажмите на кнопку НЕТ"};
+}
+
 bool isLabel(const QString &name)
 {
     return name.startsWith(QLatin1String("Label"));
@@ -218,6 +317,7 @@ private slots:
     void window();
     void controls_data();
     void controls();
+    void everyControlDesigned();
     void captionsFit_data();
     void captionsFit();
     void onlyMenuAndToolbarVisibleAtStart();
@@ -342,22 +442,26 @@ void TestLayout::window()
 
 void TestLayout::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    for (const ControlDesign &design : formLayout())
-        QTest::newRow(design.name) << qs(design.name);
+    QTest::addColumn<int>("row");
+    for (std::size_t row = 0; row < std::size(kLooks); ++row)
+        QTest::newRow(kLooks[row].name) << int(row);
 }
 
+// Each control where the design puts it, with its caption, colours and font,
+// shown and enabled as at start; all written from the design, not read from
+// the table that builds the window.
 void TestLayout::controls()
 {
-    QFETCH(QString, name);
-    const ControlDesign *design = findControlDesign(name.toStdString());
-    QVERIFY(design);
+    QFETCH(int, row);
+    const Look &look = kLooks[row];
+    const QString name = qs(look.name);
+    const Designed &place = placeOf(name);
     QWidget *widget = m_form->findChild<QWidget *>(name);
     QVERIFY2(widget, "no control of that name");
-    QCOMPARE(widget->parentWidget(), control(design->parent));
+    QCOMPARE(widget->parentWidget(), control(place.parent));
 
-    const QRect designed(design->left, design->top, design->width, design->height);
-    if (design->kind == ControlKind::Label) {
+    const QRect designed(place.left, place.top, place.width, place.height);
+    if (qobject_cast<Label *>(widget)) {
         // A label keeps its place and height; its width follows the caption.
         QCOMPARE(widget->pos(), designed.topLeft());
         QCOMPARE(widget->height(), designed.height());
@@ -366,36 +470,49 @@ void TestLayout::controls()
         QCOMPARE(widget->geometry(), designed);
     }
 
-    QCOMPARE(!widget->isHidden(), design->visible);
-    QCOMPARE(widget->isEnabledTo(widget->parentWidget()), design->enabled);
+    QCOMPARE(!widget->isHidden(), look.shown);
+    QCOMPARE(widget->isEnabledTo(widget->parentWidget()), look.enabled);
+    QCOMPARE(captionOf(widget), qs(look.caption));
 
-    // Design captions, but the OK kind's own caption and the start-up one of
-    // the move button.
-    const std::map<QString, QString> startCaptions{
-        {"BitBtn1", "OK"},
-        {"Button3", "БЕРЕТ ИГРОК"},
-    };
-    const auto start = startCaptions.find(name);
-    const QString caption = start != startCaptions.end() ? start->second : qs(design->caption);
-    QCOMPARE(captionOf(widget), caption);
-
-    const Roles roles = rolesOf(design->kind);
+    const Roles roles = rolesOf(widget);
     const QPalette palette = widget->palette();
-    QCOMPARE(palette.color(QPalette::Active, roles.background), colorOf(design->color));
-    QCOMPARE(palette.color(QPalette::Active, roles.text), colorOf(design->fontColor));
+    QCOMPARE(palette.color(QPalette::Active, roles.background), colorOf(look.color));
+    QCOMPARE(palette.color(QPalette::Active, roles.text), colorOf(look.fontColor));
     if (roles.fillsItself)
         QVERIFY(widget->autoFillBackground());
-    QCOMPARE(widget->font().pixelSize(), -design->fontHeight);
+    QCOMPARE(widget->font().pixelSize(), -look.fontHeight);
     QVERIFY(widget->font().bold());
 
-    if (design->lines)
-        QCOMPARE(qobject_cast<Memo *>(widget)->lines(), toLines(design->lines()));
-    if (design->image >= 0) {
-        const QIcon icon = qobject_cast<QToolButton *>(widget)->icon();
-        QCOMPARE(icon.pixmap(16, 16).toImage(), toolbarImage(design->image).toImage());
+    if (auto *memo = qobject_cast<Memo *>(widget))
+        QCOMPARE(memo->lines(), toLines(memoLines(name)));
+    if (auto *button = qobject_cast<QToolButton *>(widget); button && look.caption[0] != 0) {
+        // The toolbar's images by the order of its buttons.
+        const int image = int(
+            QStringList{"ToolButton1", "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6"}
+                .indexOf(name));
+        QCOMPARE(button->icon().pixmap(16, 16).toImage(), toolbarImage(image).toImage());
     }
-    if (design->kind == ControlKind::BitBtn)
+    if (name.startsWith(u"BitBtn"))
         QVERIFY(!qobject_cast<QPushButton *>(widget)->icon().isNull());
+}
+
+// The window holds the design's controls and no others.
+void TestLayout::everyControlDesigned()
+{
+    QStringList built;
+    for (const ControlDesign &design : formLayout())
+        built << qs(design.name);
+    QStringList designed;
+    for (const Look &look : kLooks)
+        designed << qs(look.name);
+    QStringList placed;
+    for (const Designed &design : kDesign)
+        placed << qs(design.name);
+    built.sort();
+    designed.sort();
+    placed.sort();
+    QCOMPARE(built, designed);
+    QCOMPARE(placed, designed);
 }
 
 void TestLayout::captionsFit_data()
