@@ -16,8 +16,9 @@ fi
 zufra_ensure_packages "${packages[@]}"
 
 # test.sh's first build, the same folder and the same settings: switching
-# between the two builds nothing twice, and the tests are left to test.sh.
-(cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target zufra)
+# between the two builds nothing twice. The program and what an install of it
+# holds (its icons, its manual page); the tests are left to test.sh.
+(cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target zufra zufra_icons zufra_docs)
 
 if [ -z "$display" ]; then
     echo "run.sh: no display to show the window on; xvfb-run -a $here/run.sh starts the game on a virtual one" >&2

@@ -41,6 +41,9 @@ ZUFRA_TEST_PACKAGES=(
     # The close request that the real-program tests send, as a window
     # manager does, is built on Xlib; their session manager on libSM.
     libx11-dev libsm-dev libice-dev
+    # Real session managers for the session tests: xsm, with the iceauth it
+    # runs to let its clients in, and Xfce's, which runs headless.
+    x11-session-utils x11-xserver-utils xfce4-session
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, and a headless Wayland compositor with Qt's
     # Wayland plugin for the test of the game on Wayland.

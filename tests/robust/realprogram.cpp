@@ -170,7 +170,10 @@ bool RealProgram::start(const QString &folder, const QString &sessionManager)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ZUFRA_PROGRAM), {});
+    if (wrapper.isEmpty())
+        process.start(QStringLiteral(ZUFRA_PROGRAM), {});
+    else
+        process.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(ZUFRA_PROGRAM));
     return process.waitForStarted();
 }
 
@@ -283,6 +286,11 @@ bool RealProgram::winShown()
         QThread::msleep(200);
     }
     return false;
+}
+
+bool RealProgram::pressKey(quint64 window, const QString &key) const
+{
+    return xdotool({"windowfocus", "--sync", QString::number(window)}) && xdotool({"key", key});
 }
 
 bool RealProgram::beginMoveOnRow3(const QString &number)

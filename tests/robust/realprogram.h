@@ -87,6 +87,8 @@ public:
     // run). True when the board shows the human's win.
     bool playLearnedGame(bool chooseMode, const QByteArray &counts = "011");
 
+    // A key pressed in window, which gets the keyboard's focus first.
+    bool pressKey(quint64 window, const QString &key) const;
     // A move begun by the pointer on 4, 5, 6: "игра", "3 ряд", the number
     // typed into the take box, which keeps the focus.
     bool beginMoveOnRow3(const QString &number);
@@ -105,6 +107,9 @@ public:
     bool waitForEnd(int milliseconds = 20000);
 
     QProcess process;
+    // A command that runs the program, such as setpriv with another user's
+    // ids; empty: the program itself.
+    QStringList wrapper;
 
 private:
     static constexpr int kGameButtonX = 11 + 30;

@@ -1,20 +1,30 @@
 // A session manager of the smallest kind, on the X session protocol (XSMP):
 // it prints the SESSION_MANAGER address for a client and serves one client.
-// Each line on its input asks the client to save itself as a checkpoint (no
-// shutdown, no interaction), as a desktop does before a logout; it prints
-// "saved" when the client reports it done.
+// Each line on its input asks the client to save itself:
+//   "local", "global", "both": a checkpoint of that kind, no interaction;
+//   "shutdown": a logout as xsm makes it on SIGTERM (local, fast, no
+//     interaction), and then the order to die;
+//   "shutdown-ask": a logout that lets the client ask its user; a client that
+//     cancels it is told that the shutdown is cancelled, any other one dies.
+// It prints "saved" or "failed" when the client reports it done, "cancel"
+// when the client cancels a logout, "directory PATH" for the folder the client
+// names to be restarted in, and "closed" when the client goes.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace {
 
 IceConn g_client = nullptr;
 SmsConn g_session = nullptr;
+bool g_shutdown = false;
+bool g_cancelled = false;
 
 Bool acceptAnyHost(char *)
 {
@@ -33,23 +43,39 @@ Status registerClient(SmsConn connection, SmPointer, char *previousId)
     return 1;
 }
 
-void saveYourselfDone(SmsConn, SmPointer, Bool success)
+void saveYourselfDone(SmsConn connection, SmPointer, Bool success)
 {
     std::printf(success ? "saved\n" : "failed\n");
     std::fflush(stdout);
+    if (!g_shutdown)
+        return;
+    g_shutdown = false;
+    if (g_cancelled)
+        SmsShutdownCancelled(connection);
+    else
+        SmsDie(connection);
 }
 
 void closeConnection(SmsConn connection, SmPointer, int count, char **reasons)
 {
     SmFreeReasons(count, reasons);
     SmsCleanUp(connection);
+    std::printf("closed\n");
+    std::fflush(stdout);
     std::exit(0);
 }
 
 void setProperties(SmsConn, SmPointer, int count, SmProp **properties)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        const SmProp *property = properties[i];
+        if (std::strcmp(property->name, SmCurrentDirectory) == 0 && property->num_vals == 1) {
+            std::printf("directory %.*s\n", property->vals[0].length,
+                        static_cast<const char *>(property->vals[0].value));
+            std::fflush(stdout);
+        }
         SmFreeProperty(properties[i]);
+    }
     std::free(properties);
 }
 
@@ -69,7 +95,14 @@ void interactRequest(SmsConn connection, SmPointer, int)
 {
     SmsInteract(connection);
 }
-void interactDone(SmsConn, SmPointer, Bool) {}
+void interactDone(SmsConn, SmPointer, Bool cancelShutdown)
+{
+    if (!cancelShutdown)
+        return;
+    g_cancelled = true;
+    std::printf("cancel\n");
+    std::fflush(stdout);
+}
 void saveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 void saveYourselfPhase2Request(SmsConn connection, SmPointer)
 {
@@ -96,6 +129,24 @@ Status newClient(SmsConn, SmPointer, unsigned long *mask, SmsCallbacks *callback
 }
 
 void ignoreIoError(IceConn) {}
+
+void askToSave(const char *line)
+{
+    const std::string request(line, std::strcspn(line, "\n"));
+    g_cancelled = false;
+    if (request == "local" || request == "global" || request == "both") {
+        const int type = request == "local"    ? SmSaveLocal
+                         : request == "global" ? SmSaveGlobal
+                                               : SmSaveBoth;
+        SmsSaveYourself(g_session, type, False, SmInteractStyleNone, False);
+    } else if (request == "shutdown") {
+        g_shutdown = true;
+        SmsSaveYourself(g_session, SmSaveLocal, True, SmInteractStyleNone, True);
+    } else if (request == "shutdown-ask") {
+        g_shutdown = true;
+        SmsSaveYourself(g_session, SmSaveBoth, True, SmInteractStyleAny, False);
+    }
+}
 
 } // namespace
 
@@ -136,7 +187,7 @@ int main()
             if (std::fgets(line, sizeof line, stdin) == nullptr)
                 return 0;
             if (g_session != nullptr)
-                SmsSaveYourself(g_session, SmSaveBoth, False, SmInteractStyleNone, False);
+                askToSave(line);
         }
         for (int i = 0; i < count; ++i) {
             if ((fds[i].revents & POLLIN) == 0 || g_client != nullptr)

@@ -1,6 +1,7 @@
 // The real program ended by what ends it outside the user's hands: a kill, a
-// signal, the X server going away at logout, a session manager's request to
-// save. Whatever it learned is in the files afterwards. To tell these saves
+// signal (also while a box is open at start-up), the X server going away at
+// logout, a session manager's requests to save and its logout. Whatever it
+// learned is in the files afterwards. To tell these saves
 // from the one after each learning step, the folder holds a folder named
 // pdsk.txt while the game is played, so that the save after learning fails,
 // and loses it before the end comes.
@@ -8,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -24,8 +27,13 @@ private slots:
     void learnedIsOnDiskAtOnce();
     void signalSavesAndEnds_data();
     void signalSavesAndEnds();
+    void signalDuringStartupBox_data();
+    void signalDuringStartupBox();
     void brokenDisplaySaves();
+    void sessionCheckpointSaves_data();
     void sessionCheckpointSaves();
+    void sessionLogoutWithFailingSaveEnds();
+    void sessionLogoutAskedCanBeCancelled();
 
 private:
     QString file(const char *name) const { return QDir(m_folder->path()).filePath(name); }
@@ -33,6 +41,14 @@ private:
     // cannot write; then lets the files be written again.
     void learnWhileSavesFail(RealProgram &program);
     void compareLearned(const QList<Learned> &numbers);
+    // Starts the small session manager and the program under it, and plays a
+    // learned game while the save after it fails; pdsk.txt stays a folder.
+    void startInSession(QProcess &manager, RealProgram &program);
+    // The manager's lines up to and with last; empty when it never came.
+    static QList<QByteArray> linesUntil(QProcess &manager, const QByteArray &last);
+    // The program's box, titled "Зуфра" as the main window is not; 0 when
+    // none showed.
+    static quint64 waitForBox(const RealProgram &program);
 
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -115,6 +131,40 @@ void TestEndings::signalSavesAndEnds()
     compareLearned({{21}});
 }
 
+void TestEndings::signalDuringStartupBox_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A record that is no number shows its box while the window first shows,
+// before the main loop runs. A signal then saves and ends the program: the
+// box's loop does not end alone and let the main loop start.
+void TestEndings::signalDuringStartupBox()
+{
+    QFETCH(int, number);
+    QVERIFY(writeFile(file("pozicia.txt"), "abc\r\n"));
+    RealProgram program(*m_server);
+    QVERIFY(program.start(m_folder->path()));
+    // The box, titled "Зуфра"; the main window's title begins with a blank.
+    QVERIFY2(waitForBox(program) != 0, program.process.readAll().constData());
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"pozicia.txt"});
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(program.signal(number));
+    QVERIFY2(program.waitForEnd(5000), "the program did not end within 5 s");
+    qInfo("ended %lld ms after the signal", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(program.process.exitCode(), number);
+    // Saved as a close saves: the record as it was read, the others built in.
+    QCOMPARE(readFile(file("pozicia.txt")), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({}));
+    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({}));
+}
+
 // At logout the X server goes first, and Qt ends the program with exit(1):
 // what is not yet on disk is written on the way out.
 void TestEndings::brokenDisplaySaves()
@@ -131,11 +181,41 @@ void TestEndings::brokenDisplaySaves()
     compareLearned({{21}});
 }
 
-// A session manager's request to save, as at logout, saves as the close does;
-// the program runs on, since the logout may yet be cancelled.
-void TestEndings::sessionCheckpointSaves()
+QList<QByteArray> TestEndings::linesUntil(QProcess &manager, const QByteArray &last)
 {
-    QProcess manager;
+    QList<QByteArray> lines;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        while (manager.canReadLine()) {
+            lines << manager.readLine().trimmed();
+            if (lines.last() == last)
+                return lines;
+        }
+        if (!manager.waitForReadyRead(200) && manager.state() != QProcess::Running)
+            break;
+    }
+    qWarning() << "the session manager said" << lines << "and is" << manager.state()
+               << "with exit code" << manager.exitCode();
+    return {};
+}
+
+quint64 TestEndings::waitForBox(const RealProgram &program)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        for (const quint64 window : program.windows()) {
+            if (program.windowTitle(window) == QStringLiteral("Зуфра"))
+                return window;
+        }
+        QThread::msleep(200);
+    }
+    return 0;
+}
+
+void TestEndings::startInSession(QProcess &manager, RealProgram &program)
+{
     manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     manager.start(QStringLiteral(ROBUST_SESSION), {});
     QVERIFY(manager.waitForStarted());
@@ -144,22 +224,101 @@ void TestEndings::sessionCheckpointSaves()
     QVERIFY(!address.isEmpty());
 
     QVERIFY(QDir(m_folder->path()).mkdir("pdsk.txt"));
-    RealProgram program(*m_server);
     QVERIFY(program.start(m_folder->path(), address));
-    QVERIFY(manager.waitForReadyRead(20000));
-    QCOMPARE(manager.readLine(), QByteArray("registered\n"));
+    QVERIFY(!linesUntil(manager, "registered").isEmpty());
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the game was not won");
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
+}
+
+void TestEndings::sessionCheckpointSaves_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    // Qt tells the program of the first two in different signals.
+    QTest::newRow("local") << QByteArray("local");
+    QTest::newRow("global") << QByteArray("global");
+    QTest::newRow("both") << QByteArray("both");
+}
+
+// A session manager's checkpoint of any kind saves as the close does, names
+// the folder to restart the game in, and leaves the program running.
+void TestEndings::sessionCheckpointSaves()
+{
+    QFETCH(QByteArray, kind);
+    QProcess manager;
+    RealProgram program(*m_server);
+    startInSession(manager, program);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir(m_folder->path()).rmdir("pdsk.txt"));
 
-    manager.write("save\n");
-    QVERIFY(manager.waitForReadyRead(20000));
-    QCOMPARE(manager.readLine(), QByteArray("saved\n"));
+    manager.write(kind + "\n");
+    const QList<QByteArray> lines = linesUntil(manager, "saved");
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.contains("directory " + QDir(m_folder->path()).canonicalPath().toUtf8()),
+             lines.join(' ').constData());
     compareLearned({{21}});
     QCOMPARE(program.windows().size(), 1); // no dialog, and still running
     QVERIFY(program.signal(SIGTERM));
     QVERIFY(program.waitForEnd());
+    manager.closeWriteChannel();
+    QVERIFY(manager.waitForFinished(10000));
+}
+
+// A logout that allows no question, as xsm makes it on SIGTERM, while the
+// files cannot be written: the manager learns that the save failed, and at
+// its order to die the program ends at once, without a box.
+void TestEndings::sessionLogoutWithFailingSaveEnds()
+{
+    QProcess manager;
+    RealProgram program(*m_server);
+    startInSession(manager, program);
+    if (QTest::currentTestFailed())
+        return;
+
+    QElapsedTimer clock;
+    clock.start();
+    manager.write("shutdown\n");
+    QVERIFY(!linesUntil(manager, "failed").isEmpty());
+    QVERIFY2(program.waitForEnd(5000), "the program did not end within 5 s");
+    qInfo("ended %lld ms after the logout began", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY(!linesUntil(manager, "closed").isEmpty());
+    QVERIFY(manager.waitForFinished(10000));
+    // Nothing could be written, and nothing was.
+    QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
+}
+
+// A logout that lets the program ask, while the files cannot be written: the
+// program asks whether to close without saving, and "Нет" keeps it running
+// and cancels the logout.
+void TestEndings::sessionLogoutAskedCanBeCancelled()
+{
+    QProcess manager;
+    RealProgram program(*m_server);
+    startInSession(manager, program);
+    if (QTest::currentTestFailed())
+        return;
+
+    manager.write("shutdown-ask\n");
+    QVERIFY(manager.waitForBytesWritten(10000));
+    const quint64 question = waitForBox(program);
+    QVERIFY(question != 0);
+    // "Нет" is the question's default button.
+    QVERIFY(program.pressKey(question, "Return"));
+    const QList<QByteArray> lines = linesUntil(manager, "failed");
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.contains("cancel"), lines.join(' ').constData());
+    QThread::msleep(500);
+    QCOMPARE(program.process.state(), QProcess::Running);
+    QCOMPARE(program.windows().size(), 1);
+
+    // The files can be written again: the close saves.
+    QVERIFY(QDir(m_folder->path()).rmdir("pdsk.txt"));
+    QVERIFY(program.requestClose(program.windows().first()));
+    QVERIFY(program.waitForEnd());
+    compareLearned({{21}});
     manager.closeWriteChannel();
     QVERIFY(manager.waitForFinished(10000));
 }

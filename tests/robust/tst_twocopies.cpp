@@ -1,16 +1,21 @@
 // Two copies of the real program started in one folder: the second says that
 // the game runs there already and ends without touching the files, whichever
 // closes first, also both at once; and once the first has ended, the next
-// copy runs as usual and learns on top of what the first learned.
+// copy runs as usual and learns on top of what the first learned. A folder
+// that its user cannot read (mode 0333), and so cannot lock, keeps the second
+// copy out all the same, and the first tells once that the folder cannot be
+// flushed.
 #include "realprogram.h"
 
 #include "ui/app/folderlock.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <unistd.h>
@@ -42,6 +47,7 @@ private slots:
     void secondCopyLeavesTheFilesAlone_data();
     void secondCopyLeavesTheFilesAlone();
     void lockOfOneFolder();
+    void unreadableFolderKeepsOneCopy();
 
 private:
     XServer m_server;
@@ -140,15 +146,79 @@ void TestTwoCopies::lockOfOneFolder()
         first.reset();
         QCOMPARE(FolderLock().state(), FolderLock::State::Held);
     }
-    // A folder that cannot be read is not locked, and the program runs as
-    // ever; root reads every folder.
+    // A folder that cannot be read is locked by its name; root reads every
+    // folder, and the real program's test below drops root for it.
     if (::geteuid() != 0) {
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ExeOwner | QFile::WriteOwner));
-        QCOMPARE(FolderLock().state(), FolderLock::State::Unavailable);
+        {
+            const FolderLock first;
+            QCOMPARE(first.state(), FolderLock::State::Held);
+            QVERIFY(!first.folderOpened());
+            QCOMPARE(FolderLock().state(), FolderLock::State::HeldElsewhere);
+        }
         QVERIFY(QFile::setPermissions(folder.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     QVERIFY(QDir::setCurrent(previous));
+}
+
+// As an ordinary user: root reads and locks any folder, so a test run as
+// root runs the program as the user nobody.
+void TestTwoCopies::unreadableFolderKeepsOneCopy()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir dir(folder.path());
+    QVERIFY(writeFile(dir.filePath("pozicia.txt"), shortGameRecord()));
+    QStringList wrapper;
+    if (::geteuid() == 0) {
+        for (const QString &path : {folder.path(), dir.filePath("pozicia.txt")})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        wrapper = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const auto setMode = [&](QFile::Permissions mode) {
+        return QFile::setPermissions(folder.path(), mode);
+    };
+    QVERIFY(setMode(QFile::WriteOwner | QFile::ExeOwner | QFile::WriteGroup | QFile::ExeGroup |
+                    QFile::WriteOther | QFile::ExeOther));
+
+    // The first copy runs, and says once that the folder is not safe.
+    RealProgram first(m_server);
+    first.wrapper = wrapper;
+    QVERIFY(first.start(folder.path()));
+    QElapsedTimer clock;
+    clock.start();
+    QList<quint64> windows;
+    while (windows.size() < 2 && clock.elapsed() < 30000) {
+        QThread::msleep(200);
+        windows = first.windows();
+    }
+    QCOMPARE(windows.size(), 2);
+    if (first.windowTitle(windows.first()) != QStringLiteral("Зуфра"))
+        windows.swapItemsAt(0, 1);
+    QCOMPARE(first.windowTitle(windows.first()), QStringLiteral("Зуфра"));
+    QCOMPARE(first.windowTitle(windows.last()), QStringLiteral(" Зуфра"));
+    QVERIFY(first.pressKey(windows.first(), "Return"));
+    QCOMPARE(first.waitForOneWindow(), windows.last());
+
+    // The second is kept out, and leaves the files alone.
+    RealProgram second(m_server);
+    second.wrapper = wrapper;
+    QVERIFY(second.start(folder.path()));
+    const quint64 box = second.waitForOneWindow();
+    QVERIFY2(box != 0, second.process.readAll().constData());
+    QCOMPARE(second.windowTitle(box), QStringLiteral("Зуфра"));
+    QVERIFY(second.requestClose(box));
+    QVERIFY(second.waitForEnd());
+    QCOMPARE(second.process.exitCode(), 1);
+
+    // The first saves at its end as well as the folder allows.
+    QVERIFY(first.signal(SIGTERM));
+    QVERIFY(first.waitForEnd());
+    QVERIFY(setMode(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(readFile(dir.filePath("pdsk.txt")), losingTableAfter({}));
+    QCOMPARE(readFile(dir.filePath("othcet.txt")), gameReportAfter({}));
+    QCOMPARE(readFile(dir.filePath("pozicia.txt")), shortGameRecord());
 }
 
 int main(int argc, char *argv[])

@@ -1,8 +1,10 @@
 // The game on Wayland, under weston's headless compositor: the real program
 // must start on the wayland platform, show its window with the green board
 // (as weston's screenshooter sees the output) and say nothing, although the
-// compositor ignores the place it asks for; and the program's windows, closed
-// by a close request, must write the three knowledge files.
+// compositor ignores the place it asks for; the program's windows, closed
+// by a close request, must write the three knowledge files; and when the
+// compositor is killed under it, the program must write them as a close does,
+// although Qt then ends it without running exit handlers.
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -82,10 +84,13 @@ private slots:
 
     void programShowsItsWindow();
     void closeWritesTheKnowledgeFiles();
+    void lostCompositorSaves();
 
 private:
-    QProcessEnvironment clientEnvironment() const;
-    QImage screenshot();
+    // Starts a compositor on socket; false when it never answered.
+    bool startWeston(QProcess &weston, const QString &socket);
+    QProcessEnvironment clientEnvironment(const QString &socket = {}) const;
+    QImage screenshot(const QString &socket = {});
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_shots;
@@ -102,32 +107,37 @@ void TestWayland::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("weston-screenshooter").isEmpty(),
              "weston-screenshooter (weston) is missing");
 
+    m_socket = QStringLiteral("zufra-test-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY2(startWeston(m_weston, m_socket),
+             qPrintable("weston never answered the screenshooter: " + m_weston.readAll()));
+    QCOMPARE(screenshot().size(), QSize(1280, 1024));
+}
+
+bool TestWayland::startWeston(QProcess &weston, const QString &socket)
+{
     // --debug lets the screenshooter in; no idle time, so the output never
     // fades to black while the test waits.
-    m_socket = QStringLiteral("zufra-test-%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("DISPLAY");
-    m_weston.setProcessEnvironment(environment);
-    m_weston.setProcessChannelMode(QProcess::MergedChannels);
-    m_weston.start("weston",
-                   {"--backend=headless-backend.so", "--socket=" + m_socket, "--use-pixman",
-                    "--debug", "--no-config", "--idle-time=0", "--width=1280", "--height=1024"});
-    QVERIFY2(m_weston.waitForStarted(), qPrintable(m_weston.errorString()));
+    weston.setProcessEnvironment(environment);
+    weston.setProcessChannelMode(QProcess::MergedChannels);
+    weston.start("weston",
+                 {"--backend=headless-backend.so", "--socket=" + socket, "--use-pixman", "--debug",
+                  "--no-config", "--idle-time=0", "--width=1280", "--height=1024"});
+    if (!weston.waitForStarted())
+        return false;
 
     // Ready once a screenshot of its output can be taken.
     QElapsedTimer clock;
     clock.start();
-    QImage screen;
-    while (screen.isNull() && clock.elapsed() < 30000) {
-        QVERIFY2(m_weston.state() == QProcess::Running, m_weston.readAll().constData());
+    while (clock.elapsed() < 30000 && weston.state() == QProcess::Running) {
         QThread::msleep(200);
-        screen = screenshot();
+        if (!screenshot(socket).isNull())
+            return true;
     }
-    QVERIFY2(!screen.isNull(),
-             qPrintable("weston never answered the screenshooter: " + m_weston.readAll()));
-    QCOMPARE(screen.size(), QSize(1280, 1024));
+    return false;
 }
 
 void TestWayland::cleanupTestCase()
@@ -140,11 +150,11 @@ void TestWayland::cleanupTestCase()
 }
 
 // Wayland only: no X display to fall back on, no session bus.
-QProcessEnvironment TestWayland::clientEnvironment() const
+QProcessEnvironment TestWayland::clientEnvironment(const QString &socket) const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
-    environment.insert("WAYLAND_DISPLAY", m_socket);
+    environment.insert("WAYLAND_DISPLAY", socket.isEmpty() ? m_socket : socket);
     environment.insert("QT_QPA_PLATFORM", "wayland");
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     environment.remove("DISPLAY");
@@ -152,13 +162,13 @@ QProcessEnvironment TestWayland::clientEnvironment() const
     return environment;
 }
 
-QImage TestWayland::screenshot()
+QImage TestWayland::screenshot(const QString &socket)
 {
     QDir folder(m_shots.path());
     for (const QString &name : folder.entryList(QDir::Files))
         folder.remove(name);
     QProcess shooter;
-    QProcessEnvironment environment = clientEnvironment();
+    QProcessEnvironment environment = clientEnvironment(socket);
     environment.remove("QT_QPA_PLATFORM");
     shooter.setProcessEnvironment(environment);
     shooter.setWorkingDirectory(m_shots.path());
@@ -278,6 +288,46 @@ void TestWayland::closeWritesTheKnowledgeFiles()
     QCOMPARE(readFile(folder.filePath("othcet.txt")),
              QByteArray("\xc8\xe3\xf0\xe0\r\n\xce\xf2\xf7\xe5\xf2\r\n"));
     QCOMPARE(readFile(folder.filePath("pozicia.txt")), QByteArray("8\r\n2\r\n4\r\n6\r\n"));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+}
+
+void TestWayland::lostCompositorSaves()
+{
+    QTemporaryDir workFolder;
+    QVERIFY(workFolder.isValid());
+    const QDir folder(workFolder.path());
+    QVERIFY(writeFile(folder.filePath("pozicia.txt"), "20\r\n0\r\n0\r\n1\r\n"));
+
+    // A compositor of its own, as the one the other tests share must live.
+    QProcess weston;
+    const QString socket = m_socket + QStringLiteral("-lost");
+    QVERIFY2(startWeston(weston, socket), weston.readAll().constData());
+
+    QProcess program;
+    program.setProcessEnvironment(clientEnvironment(socket));
+    program.setWorkingDirectory(workFolder.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(ZUFRA_PROGRAM), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    while (!shown && clock.elapsed() < 30000 && program.state() == QProcess::Running) {
+        QThread::msleep(200);
+        shown = findBoard(screenshot(socket)).x() >= 0;
+    }
+    QVERIFY2(shown, program.readAll().constData());
+    QCOMPARE(folder.entryList(QDir::Files), QStringList{"pozicia.txt"});
+
+    QCOMPARE(::kill(static_cast<pid_t>(weston.processId()), SIGKILL), 0);
+    QVERIFY(weston.waitForFinished(10000));
+    QVERIFY2(program.waitForFinished(10000), "the program did not end");
+    const QByteArray output = program.readAll();
+    QVERIFY2(output.contains("The Wayland connection broke"), output.constData());
+    QCOMPARE(readFile(folder.filePath("pdsk.txt")).size(), 459);
+    QCOMPARE(readFile(folder.filePath("othcet.txt")).size(), 78);
+    QCOMPARE(readFile(folder.filePath("pozicia.txt")), QByteArray("20\r\n0\r\n0\r\n1\r\n"));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
              (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
 }

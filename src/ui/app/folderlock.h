@@ -6,12 +6,19 @@
 // itself, and a second one started there learns of it and leaves the files
 // alone. A lock on the folder (flock) adds no file beside the three knowledge
 // files and goes with the process however it ends, also by a kill.
+//
+// A folder that its user may write and search but not read (mode 0333) cannot
+// be opened, and some file systems know no flock; so the copy also holds a
+// name of the folder, an abstract local socket named after the folder's device
+// and inode, which goes with the process as well and leaves no file. Either
+// lock held by another copy keeps this one out, so a folder whose mode changes
+// between two starts is still held.
 class FolderLock {
 public:
     enum class State {
         Held,          // this copy holds the current folder
         HeldElsewhere, // another copy holds it
-        Unavailable,   // the folder cannot be opened or locked: no lock at all
+        Unavailable,   // neither the folder nor its name could be locked
     };
 
     // Tries to lock the current working folder.
@@ -21,8 +28,17 @@ public:
     FolderLock &operator=(const FolderLock &) = delete;
 
     State state() const { return m_state; }
+    // Whether the folder could be opened: a folder that cannot be opened
+    // cannot be flushed either, so what is written there is not safe from a
+    // power cut.
+    bool folderOpened() const { return m_folderOpened; }
 
 private:
-    int m_fd = -1;
+    State lockFolder();
+    State lockByName();
+
+    int m_folder = -1;
+    int m_name = -1;
+    bool m_folderOpened = false;
     State m_state = State::Unavailable;
 };

@@ -1,36 +1,62 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
+class Dialogs;
 class KnowledgeKeeper;
+class QSessionManager;
 class QSocketNotifier;
+class QWidget;
 
 // The ends that the system asks of the program rather than the user: SIGTERM,
-// SIGINT and SIGHUP (a kill, Ctrl+C, a closed terminal or a logout) save the
-// knowledge as the close does, without a dialog, and end the program; a
-// session manager's request to save, at logout, saves the same way and
-// leaves the ending to the session manager, which may still cancel it.
+// SIGINT and SIGHUP (a kill, Ctrl+C, a closed terminal or a logout) and the
+// session manager's order to quit. Each asks for the end (ProgramEnd): every
+// box and loop returns, and finish(), once the main loop is over, saves the
+// knowledge as the close does, without a dialog. A later signal is not
+// caught any more, so that it ends a save that hangs.
 //
-// A signal handler may do next to nothing safely: it writes the signal's
-// number into a pipe, and the event loop reads it there. The handlers reset
-// themselves when they run, so that a second signal ends a save that hangs.
+// A session manager's request to save, of any kind (local, global or both,
+// checkpoint or logout), saves at once and tells the manager the folder to
+// start the game in again. When that save fails, the manager is told: with
+// leave to ask, the user chooses whether to stay, which cancels a logout;
+// without it nothing is shown, and the quit that follows ends the program
+// quietly, with what it learned already on disk.
+//
+// When the display goes away, Qt ends the process itself, on Wayland without
+// running exit handlers; its last word about the lost connection is where
+// the lists are written, as a close would write them.
 class SessionEnd : public QObject {
     Q_OBJECT
 
 public:
-    explicit SessionEnd(KnowledgeKeeper &keeper, QObject *parent = nullptr);
+    SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainWindow,
+               QObject *parent = nullptr);
     ~SessionEnd() override;
 
     // What main returns: the event loop's code, or, after a signal, the end
     // by that same signal, so that the parent (a shell, a session) sees it.
+    // Saves first when the end was asked for.
     int finish(int exitCode);
+
+    // Saves from whichever thread Qt loses its display in; the main thread
+    // does the saving, and is waited for a short while only.
+    void saveBeforeQtEnds();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readSignal();
+    void saveForSession(QSessionManager &manager);
+    void end();
 
     KnowledgeKeeper &m_keeper;
+    Dialogs &m_dialogs;
+    QWidget &m_mainWindow;
     std::unique_ptr<QSocketNotifier> m_notifier;
     int m_signal = 0;
+    QString m_savedSessionKey; // a request of both kinds saves once
 };

@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "ui/widgets/programend.h"
 #include "ui/widgets/widgets.h"
 
 #include <QInputDialog>
@@ -11,6 +12,13 @@ namespace {
 
 const QString kTitle = QStringLiteral("Зуфра");
 
+// The standard buttons speak Russian like the rest of the window: left to Qt,
+// they take English, or the desktop's language through its platform theme.
+const QString kOk = QStringLiteral("OK");
+const QString kCancel = QStringLiteral("Отмена");
+const QString kYes = QStringLiteral("Да");
+const QString kNo = QStringLiteral("Нет");
+
 void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
@@ -19,7 +27,8 @@ void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const 
     // of text changes on a label that has no text to read, with a warning
     // each; the box's text is read as its label.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
-    box.exec();
+    box.button(QMessageBox::Ok)->setText(kOk);
+    ProgramEnd::exec(box);
 }
 
 } // namespace
@@ -44,10 +53,12 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(kOk);
+    dialog.setCancelButtonText(kCancel);
     // A name is one line, also when it is pasted.
     if (auto *edit = dialog.findChild<QLineEdit *>())
         keepToOneLine(edit);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)
@@ -61,11 +72,9 @@ bool QtDialogs::question(const QString &text)
                     m_parent);
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::NoTextInteraction); // as in okBox
-    // The program loads no translations: the buttons get their Russian
-    // captions here.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Yes)->setText(kYes);
+    box.button(QMessageBox::No)->setText(kNo);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ProgramEnd::exec(box) == QMessageBox::Yes;
 }

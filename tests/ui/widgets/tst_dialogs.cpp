@@ -214,7 +214,7 @@ void TestDialogs::inputBox()
     QCOMPARE(answerer.seen.first().title, QStringLiteral("регистрация"));
     QCOMPARE(answerer.seen.first().text, QStringLiteral("Введите имя"));
     QCOMPARE(answerer.seen.first().value, QStringLiteral("Гюф   "));
-    QCOMPARE(answerer.seen.first().buttons, (QStringList{"OK", "Cancel"}));
+    QCOMPARE(answerer.seen.first().buttons, (QStringList{"OK", "Отмена"}));
 }
 
 // "регистрация" asks again while a name is empty: cancelling keeps the
