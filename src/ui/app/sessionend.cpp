@@ -136,10 +136,10 @@ void SessionEnd::saveForSession(QSessionManager &manager)
     m_savedSessionKey = manager.sessionKey();
     if (m_keeper.saveQuietly())
         return;
-    // With leave to ask: "Да" lets the logout go on, "Нет" keeps the game and
-    // cancels it. Without: the manager learns that the save failed, and a
-    // logout goes on all the same.
-    if (manager.allowsInteraction() && m_keeper.closeWithoutSaving(m_dialogs)) {
+    // With leave to tell of an error: "Да" lets the logout go on, "Нет" keeps
+    // the game and cancels it. Without: the manager learns that the save
+    // failed, and a logout goes on all the same.
+    if (manager.allowsErrorInteraction() && m_keeper.closeWithoutSaving(m_dialogs)) {
         manager.release();
         return;
     }
