@@ -63,6 +63,9 @@ ZUFRA_TEST_PACKAGES=(
     speech-dispatcher
     speech-dispatcher-espeak-ng
     openbox
+    # The help window's place, maximising the main window through the window
+    # manager; and the system calls of a program that waits under a box.
+    wmctrl strace
     # The format check of the sources.
     clang-format
 )
