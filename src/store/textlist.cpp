@@ -73,23 +73,24 @@ void appendSplit(std::vector<std::string> &lines, std::string line)
 
 std::string formatLines(const std::vector<std::string> &lines)
 {
-    // Room for the lines as they are, which their code-page bytes never pass.
+    // Room for the lines as they are, which their code-page bytes never pass,
+    // taken once and filled as it goes rather than cleared first.
     std::size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + 2;
-    std::string bytes(size, '\0');
-    char *out = bytes.data();
+    std::string bytes;
+    bytes.reserve(size);
     for (const std::string &line : lines) {
         if (IsAscii(line)) {
-            std::memcpy(out, line.data(), line.size());
-            out += line.size();
+            bytes.append(line);
         } else {
-            out = WriteCp1251(out, line);
+            const std::size_t at = bytes.size();
+            bytes.resize(at + line.size());
+            const char *end = WriteCp1251(bytes.data() + at, line);
+            bytes.resize(static_cast<std::size_t>(end - bytes.data()));
         }
-        *out++ = '\r';
-        *out++ = '\n';
+        bytes.append("\r\n", 2);
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -307,9 +308,9 @@ std::size_t countLineFeeds(std::string_view bytes)
 // before are written over rather than made anew.
 void readLines(std::vector<std::string> &lines, std::string_view bytes)
 {
-    const std::size_t breaks = countLineFeeds(bytes) + 1;
-    if (lines.capacity() < breaks)
-        lines.reserve(breaks);
+    // A list loaded again has its room from before, which grows if need be.
+    if (lines.empty())
+        lines.reserve(countLineFeeds(bytes) + 1);
     std::size_t count = 0;
     std::size_t pos = 0;
     std::string scratch;
