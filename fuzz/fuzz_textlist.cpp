@@ -1,8 +1,7 @@
 // Reading any bytes as a knowledge list: writing the lines and reading them
-// again gives the same lines; NULs are skipped, costing no line; bytes
-// without NUL, CR and LF survive the trip through UTF-8 unchanged; and the
-// same bytes given to a list as one line become the lines that a file of
-// them, with its CR LF, reads back as.
+// again gives the same lines, also into a list that held others; NULs are skipped, costing no line;
+// bytes without NUL, CR and LF survive the trip through UTF-8 unchanged; and the same bytes given
+// to a list as one line become the lines that a file of them, with its CR LF, reads back as.
 #include "store/cp1251.h"
 #include "store/textlist.h"
 
@@ -16,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
     const auto lines = zufra::ParseTextList(bytes);
+    // A list loaded again writes over the lines it holds: the same lines.
+    zufra::StringList reloaded(zufra::ParseTextList(bytes.substr(bytes.size() / 2)));
+    reloaded.assignFromFile(bytes);
+    if (reloaded.lines() != lines)
+        std::abort();
     const std::string written = zufra::FormatTextList(lines);
     if (zufra::ParseTextList(written) != lines)
         std::abort();

@@ -41,9 +41,9 @@ ZUFRA_TEST_PACKAGES=(
     # The close request that the real-program tests send, as a window
     # manager does, is built on Xlib; their session manager on libSM.
     libx11-dev libsm-dev libice-dev
-    # A real session manager for the session test: xsm, and the iceauth it
-    # runs to let its clients in.
-    x11-session-utils x11-xserver-utils
+    # Real session managers for the session tests: xsm, with the iceauth it
+    # runs to let its clients in, and Xfce's, which runs headless.
+    x11-session-utils x11-xserver-utils xfce4-session
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, and a headless Wayland compositor with Qt's
     # Wayland plugin for the test of the game on Wayland.
@@ -63,6 +63,9 @@ ZUFRA_TEST_PACKAGES=(
     speech-dispatcher
     speech-dispatcher-espeak-ng
     openbox
+    # The help window's place, maximising the main window through the window
+    # manager; and the system calls of a program that waits under a box.
+    wmctrl strace
     # The format check of the sources.
     clang-format
 )

@@ -37,9 +37,9 @@ constexpr char32_t codePointOf(unsigned char byte)
 }
 
 // The UTF-8 form of every byte.
-struct Utf8Form {
+struct alignas(8) Utf8Form {
+    char bytes[kUtf8Slack + 1] = {}; // room for the widest form, padded to a word
     unsigned char size = 0;
-    char bytes[3] = {};
 };
 
 constexpr std::array<Utf8Form, 256> kUtf8 = [] {
@@ -175,13 +175,11 @@ std::size_t Utf8SizeOfCp1251(std::string_view bytes)
 char *WriteUtf8(char *out, std::string_view bytes)
 {
     for (const char byte : bytes) {
+        // Every form is written whole, its padding too, and the next one
+        // overwrites what lies past its end: no branch on the form's size,
+        // which in Russian text changes at every blank.
         const Utf8Form &form = kUtf8[static_cast<unsigned char>(byte)];
-        out[0] = form.bytes[0];
-        if (form.size > 1) {
-            out[1] = form.bytes[1];
-            if (form.size > 2)
-                out[2] = form.bytes[2];
-        }
+        std::memcpy(out, form.bytes, sizeof form.bytes);
         out += form.size;
     }
     return out;
@@ -191,8 +189,10 @@ std::string Cp1251ToUtf8(std::string_view bytes)
 {
     if (IsAscii(bytes))
         return std::string(bytes);
-    std::string out(Utf8SizeOfCp1251(bytes), '\0');
+    const std::size_t size = Utf8SizeOfCp1251(bytes);
+    std::string out(size + kUtf8Slack, '\0');
     WriteUtf8(out.data(), bytes);
+    out.resize(size);
     return out;
 }
 
@@ -205,6 +205,16 @@ char *WriteCp1251(char *out, std::string_view text)
             *out++ = static_cast<char>(lead);
             ++pos;
             continue;
+        }
+        // The letters А..я, most of the text beyond ASCII, without the
+        // general decoder: D0 90..BF is А..п, D1 80..8F is р..я.
+        if (pos + 1 < text.size() && (lead == 0xD0 || lead == 0xD1)) {
+            const auto next = static_cast<unsigned char>(text[pos + 1]);
+            if (lead == 0xD0 ? next >= 0x90 && next <= 0xBF : next >= 0x80 && next <= 0x8F) {
+                *out++ = static_cast<char>(next + (lead == 0xD0 ? 0x30 : 0x70));
+                pos += 2;
+                continue;
+            }
         }
         const char32_t cp = decodeUtf8(text, pos);
         *out++ = cp == kInvalid ? '?' : encodeCp1251(cp);

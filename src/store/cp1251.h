@@ -13,7 +13,9 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // The UTF-8 form of one byte, as above.
 std::string_view Cp1251CharToUtf8(unsigned char byte);
 // The size of Cp1251ToUtf8(bytes), and the same conversion into room the
-// caller has sized so; returns the end of what it wrote.
+// caller has sized so, with kUtf8Slack bytes more that it may write over;
+// returns the end of what it wrote.
+inline constexpr std::size_t kUtf8Slack = 3;
 std::size_t Utf8SizeOfCp1251(std::string_view bytes);
 char *WriteUtf8(char *out, std::string_view bytes);
 

@@ -103,17 +103,23 @@ const std::vector<std::string> &BuiltinPositionRecord()
 void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
 {
     outcome = {};
+    // A save cut short after its new set was whole is finished first; where
+    // it cannot be, the new set is read where it stands.
+    const bool finished = CompletePendingSave(".");
+    if (finished)
+        RemoveStaleTemps({kFiles[0].name, kFiles[1].name, kFiles[2].name});
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const KnowledgeFile &file = kFiles[i];
-        if (!FileExists(file.name)) {
+        const std::string source = finished ? file.name : PendingSource(file.name);
+        if (!FileExists(source)) {
             outcome.files[i] = FileOutcome::Missing;
             continue;
         }
         try {
-            LoadFromFile(file.list(knowledge), file.name);
+            LoadFromFile(file.list(knowledge), source);
         } catch (const Error &) {
             outcome.files[i] = FileOutcome::Failed;
-            throw;
+            throw Error(std::string("Cannot open file ") + file.name);
         }
         outcome.files[i] = FileOutcome::Loaded;
     }
@@ -140,10 +146,18 @@ void SaveKnowledge(const Knowledge &knowledge)
     SaveKnowledge(knowledge, KnowledgeOutcome::allLoaded());
 }
 
+void WriteInitialKnowledge()
+{
+    std::vector<FileBytes> files;
+    for (const auto &file : kFiles)
+        files.push_back({file.name, FormatTextList(file.initial())});
+    // The record falls back to 8: the table goes first.
+    SaveFiles(files, InPlaceOrder::InOrder);
+}
+
 void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
 {
-    for (const auto &file : kFiles)
-        SaveToFile(StringList(file.initial()), file.name);
+    WriteInitialKnowledge();
     LoadKnowledge(knowledge, outcome);
 }
 

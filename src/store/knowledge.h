@@ -88,7 +88,10 @@ struct KnowledgeOutcome {
 // Reads those of the three files in the current folder that exist, in the
 // order table, report, record, and tells in outcome what became of each. A
 // file that exists but cannot be read stops loading there: it is Failed, those
-// after it NotReached, and the Error is thrown.
+// after it NotReached, and the Error is thrown. A save that was cut after its
+// new set was whole is finished first (CompletePendingSave), and what such
+// saves left behind goes; where it cannot be finished, the new set is read
+// where it stands.
 void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
 KnowledgeOutcome LoadKnowledge(Knowledge &knowledge);
 
@@ -100,7 +103,10 @@ void SaveKnowledge(const Knowledge &knowledge);
 
 // Writes the initial copies to the three files, then reads the files back.
 // Only the reading back changes outcome, as LoadKnowledge does; a file that
-// cannot be written leaves it as it was.
+// cannot be written leaves it as it was. The writing is one set (SaveFiles):
+// the three files are all the initial copies or all as they were.
 void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
+// The writing half of RestoreKnowledge alone.
+void WriteInitialKnowledge();
 
 } // namespace zufra

@@ -2,15 +2,14 @@
 
 #include "core/error.h"
 #include "store/cp1251.h"
+#include "store/filedescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <random>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,330 +17,6 @@
 namespace zufra {
 
 namespace {
-
-// Closes a descriptor on every way out; release() hands it over.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where the bytes must go: a link is written through, as a plain open would,
-// also when what it names does not exist yet; the link itself stays.
-std::string resolveTarget(const std::string &name)
-{
-    constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain
-    std::string path = name;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat st = {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string linked(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), linked.data(), linked.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= linked.size())
-            return path;
-        linked.resize(static_cast<std::size_t>(length));
-        const auto slash = path.rfind('/');
-        path = linked.starts_with('/') || slash == std::string::npos
-                   ? linked
-                   : path.substr(0, slash + 1) + linked;
-    }
-    return path; // a loop of links: the write below fails as a plain open would
-}
-
-constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kTempRandomLength = 8;
-
-// A name beside target that nobody is likely to use: ".<name>.<8 random>".
-class TempNames {
-public:
-    explicit TempNames(const std::string &target)
-        : m_random(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32))
-    {
-        const auto slash = target.rfind('/');
-        m_prefix = slash == std::string::npos
-                       ? "." + target
-                       : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-    }
-
-    std::string next()
-    {
-        std::string name = m_prefix + ".";
-        for (std::size_t i = 0; i < kTempRandomLength; ++i)
-            name += kTempDigits[m_random() % (sizeof kTempDigits - 1)];
-        return name;
-    }
-
-private:
-    std::mt19937_64 m_random;
-    std::string m_prefix;
-};
-
-constexpr int kNameAttempts = 100;
-
-// An unnamed file in target's folder (O_TMPFILE), so that a process killed
-// while it writes leaves nothing behind; -1 where the file system has none.
-// The mode is given to open, so the umask and any default ACL of the folder
-// apply as for a plainly created file.
-int createUnnamedBeside(const std::string &target)
-{
-    return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-}
-
-// Gives an unnamed file a temporary name, just before the rename.
-bool nameUnnamed(int fd, TempNames &names, std::string &tempName)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        tempName = names.next();
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        // Without /proc, a privileged process can still link the descriptor.
-        if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, tempName.c_str(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-// A new named file beside target, where unnamed ones cannot be had.
-int createNamedBeside(TempNames &names, std::string &tempName)
-{
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        tempName = names.next();
-        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-void syncFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        // Some file systems cannot sync a folder; the file itself is safe by now.
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Whether name is one of TempNames' for the file called base.
-bool isTempNameOf(std::string_view name, std::string_view base)
-{
-    if (name.size() != 1 + base.size() + 1 + kTempRandomLength || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[1 + base.size()] != '.')
-        return false;
-    const std::string_view random = name.substr(name.size() - kTempRandomLength);
-    return random.find_first_not_of(kTempDigits) == std::string_view::npos;
-}
-
-// A save killed between naming its temporary file and the rename leaves that
-// file behind; a later save of the same file removes such files, and only
-// regular files of exactly that pattern.
-void removeStaleTemps(const std::string &target)
-{
-    const std::string folder = folderOf(target);
-    const std::string base = baseOf(target);
-    DIR *dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTempNameOf(entry->d_name, base))
-            continue;
-        struct stat st = {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-// Writes bytes into the existing target itself: a character device (a link
-// to /dev/null says "keep nothing"), or a regular file the user may write in
-// a folder where no temporary file can be made or the rename is refused. Not
-// atomic, but what a plain write would do.
-bool writeInPlace(const std::string &target, std::string_view bytes, bool device)
-{
-    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (device ? 0 : O_TRUNC);
-    FileDescriptor fd(::open(target.c_str(), flags));
-    struct stat st = {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 ||
-        (device ? !S_ISCHR(st.st_mode) : !S_ISREG(st.st_mode)))
-        return false;
-    bool ok = writeAll(fd.get(), bytes);
-    // A device has nothing to flush to disk, and /dev/null refuses fsync.
-    if (!device)
-        ok = ok && ::fsync(fd.get()) == 0;
-    return ::close(fd.release()) == 0 && ok;
-}
-
-// One file's replacement in two steps, so that a set of files can all be
-// written before any of them is put in place. A staged temporary file that is
-// never put in place goes with the object.
-class Replacement {
-public:
-    Replacement() = default;
-    Replacement(const Replacement &) = delete;
-    Replacement &operator=(const Replacement &) = delete;
-    ~Replacement()
-    {
-        if (!m_temp.empty())
-            ::unlink(m_temp.c_str());
-    }
-
-    // Writes the bytes to a temporary file beside the target and flushes them
-    // to disk; for a target that can only be written in place, just finds
-    // that out. False, with nothing changed, on any failure.
-    bool stage(const std::string &name, std::string_view bytes);
-    // Whether commit writes into the target itself.
-    bool inPlace() const { return m_how != How::Rename; }
-    // Puts the bytes in place: renames the temporary file over the target, or
-    // writes the target itself.
-    bool commit(std::string_view bytes);
-    // After a rename: flushes the folder, unless an earlier file of the set
-    // has flushed it, and removes temporary files that a killed save left.
-    void finish(std::vector<std::string> &syncedFolders);
-
-private:
-    enum class How { Rename, InPlace, Device };
-
-    std::string m_target;
-    std::string m_temp; // named, written and flushed; empty once gone
-    How m_how = How::Rename;
-    bool m_existed = false;
-    bool m_renamed = false;
-};
-
-bool Replacement::stage(const std::string &name, std::string_view bytes)
-{
-    m_target = resolveTarget(name);
-
-    struct stat old = {};
-    m_existed = ::stat(m_target.c_str(), &old) == 0;
-    if (m_existed) {
-        if (S_ISCHR(old.st_mode)) {
-            m_how = How::Device;
-            return true;
-        }
-        // Never replace a folder, a pipe or a block device; and a file the
-        // user has made read-only stays as it is, as it would for a plain open.
-        if (!S_ISREG(old.st_mode) || ::access(m_target.c_str(), W_OK) != 0)
-            return false;
-    } else if (errno != ENOENT) {
-        return false;
-    }
-
-    // The bytes go into an unnamed file where the file system allows it, and
-    // the file gets its temporary name only once they are safe on disk.
-    TempNames names(m_target);
-    std::string tempName;
-    int created = createUnnamedBeside(m_target);
-    const bool unnamed = created >= 0;
-    if (!unnamed)
-        created = createNamedBeside(names, tempName);
-    if (created < 0) {
-        // Only a folder the user may not write stops both; a plain write
-        // would still reach an existing file there.
-        if (m_existed && (errno == EACCES || errno == EPERM)) {
-            m_how = How::InPlace;
-            return true;
-        }
-        return false;
-    }
-    FileDescriptor fd(created);
-
-    bool ok = writeAll(fd.get(), bytes);
-    if (ok && m_existed)
-        ok = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
-    ok = ok && ::fsync(fd.get()) == 0;
-    if (unnamed) {
-        ok = ok && nameUnnamed(fd.get(), names, tempName);
-        if (!ok)
-            tempName.clear(); // nothing was named, nothing to remove
-    }
-    ok = ::close(fd.release()) == 0 && ok;
-    if (!ok) {
-        if (!tempName.empty())
-            ::unlink(tempName.c_str());
-        return false;
-    }
-    m_temp = std::move(tempName);
-    m_how = How::Rename;
-    return true;
-}
-
-bool Replacement::commit(std::string_view bytes)
-{
-    if (m_how != How::Rename)
-        return writeInPlace(m_target, bytes, m_how == How::Device);
-    const bool renamed = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
-    const bool refused = !renamed && (errno == EACCES || errno == EPERM);
-    if (!renamed)
-        ::unlink(m_temp.c_str());
-    m_temp.clear();
-    if (!renamed) {
-        // A sticky folder lets the user make files but not replace another
-        // user's; a plain write would still reach that file.
-        return m_existed && refused && writeInPlace(m_target, bytes, false);
-    }
-    m_renamed = true;
-    return true;
-}
-
-void Replacement::finish(std::vector<std::string> &syncedFolders)
-{
-    if (!m_renamed)
-        return;
-    // A set's files mostly share their folder, and one flush of it keeps
-    // every rename made there.
-    const std::string folder = folderOf(m_target);
-    if (std::find(syncedFolders.begin(), syncedFolders.end(), folder) == syncedFolders.end()) {
-        syncFolder(folder);
-        syncedFolders.push_back(folder);
-    }
-    removeStaleTemps(m_target);
-}
 
 // The one rule of line breaks, for a file's bytes and for a text given to a
 // list alike: CR LF, a lone CR and a lone LF each end a line, and NUL bytes
@@ -398,23 +73,24 @@ void appendSplit(std::vector<std::string> &lines, std::string line)
 
 std::string formatLines(const std::vector<std::string> &lines)
 {
-    // Room for the lines as they are, which their code-page bytes never pass.
+    // Room for the lines as they are, which their code-page bytes never pass,
+    // taken once and filled as it goes rather than cleared first.
     std::size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + 2;
-    std::string bytes(size, '\0');
-    char *out = bytes.data();
+    std::string bytes;
+    bytes.reserve(size);
     for (const std::string &line : lines) {
         if (IsAscii(line)) {
-            std::memcpy(out, line.data(), line.size());
-            out += line.size();
+            bytes.append(line);
         } else {
-            out = WriteCp1251(out, line);
+            const std::size_t at = bytes.size();
+            bytes.resize(at + line.size());
+            const char *end = WriteCp1251(bytes.data() + at, line);
+            bytes.resize(static_cast<std::size_t>(end - bytes.data()));
         }
-        *out++ = '\r';
-        *out++ = '\n';
+        bytes.append("\r\n", 2);
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -524,72 +200,126 @@ void StringList::release()
 
 namespace {
 
-// Where the next byte c lies at or after pos, remembered so that a file whose
-// lines end in lone CRs does not search for an LF to its end at every line.
-class NextByte {
-public:
-    NextByte(std::string_view bytes, char c) : m_bytes(bytes), m_c(c) {}
-
-    std::size_t from(std::size_t pos)
-    {
-        if (m_at < pos || m_at == kUnknown) {
-            const void *found = std::memchr(m_bytes.data() + pos, m_c, m_bytes.size() - pos);
-            m_at = found
-                       ? static_cast<std::size_t>(static_cast<const char *>(found) - m_bytes.data())
-                       : m_bytes.size();
-        }
-        return m_at;
-    }
-
-private:
-    static constexpr std::size_t kUnknown = std::string_view::npos;
-    std::string_view m_bytes;
-    char m_c;
-    std::size_t m_at = kUnknown;
+// A line of the file: its bytes up to the next break or the end, and what
+// they hold.
+struct Span {
+    std::size_t end;
+    bool hasNul = false;
+    bool ascii = true;
 };
 
-// Decodes a span of the file without breaks into line, in one pass into room
-// sized once; NUL bytes, rare, are left out. A line that has room enough
-// from an earlier load keeps it, unless it has far too much.
-void decodeLine(std::string &line, std::string_view span, bool hasNul)
+// Finds the next break from pos. Eight bytes at a time: one look at a word
+// tells whether it holds a control byte below 14 (CR, LF and NUL among them)
+// and gathers its high bits for the ASCII test; only a word that holds one is
+// gone through byte by byte. This one pass in place of three searches and a
+// test keeps the start-up with 100,000-line files within its budget.
+Span scanToBreak(std::string_view bytes, std::size_t pos)
 {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kBelow = kOnes * ('\r' + 1);
+    const char *const data = bytes.data();
+    std::uint64_t seen = 0;
+    Span span{bytes.size()};
+    while (pos + sizeof seen <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, sizeof word);
+        // Nonzero when some byte is below 14.
+        if ((word - kBelow) & ~word & kHighs)
+            break;
+        seen |= word;
+        pos += sizeof word;
+    }
+    for (; pos < bytes.size(); ++pos) {
+        const auto byte = static_cast<unsigned char>(data[pos]);
+        if (byte == '\r' || byte == '\n') {
+            span.end = pos;
+            break;
+        }
+        span.hasNul = span.hasNul || byte == 0;
+        seen |= byte;
+    }
+    span.ascii = (seen & kHighs) == 0;
+    return span;
+}
+
+// Decodes a span of the file without breaks into line, NUL bytes, rare,
+// left out. The UTF-8 is written into scratch, which keeps its room from
+// line to line, and copied into the line at its own size: one pass, no
+// sizing pass and no clearing. A line that has room enough from an earlier
+// load keeps it, unless it has far too much.
+void decodeLine(std::string &line, std::string_view span, bool hasNul, bool ascii,
+                std::string &scratch)
+{
+    std::string kept;
     if (hasNul) {
-        std::string kept;
         kept.reserve(span.size());
         for (std::size_t pos = 0; pos < span.size();) {
             const std::size_t nul = std::min(span.find('\0', pos), span.size());
             kept.append(span.substr(pos, nul - pos));
             pos = nul + 1;
         }
-        decodeLine(line, kept, false);
-        return;
+        span = kept;
+        ascii = IsAscii(span);
     }
-    const bool ascii = IsAscii(span);
-    const std::size_t size = ascii ? span.size() : Utf8SizeOfCp1251(span);
-    if (line.capacity() > 2 * size + 64)
+    if (!ascii) {
+        // Three bytes of UTF-8 at most for each byte of the code page.
+        if (scratch.size() < 3 * span.size() + kUtf8Slack)
+            scratch.resize(3 * span.size() + kUtf8Slack);
+        const char *end = WriteUtf8(scratch.data(), span);
+        span = std::string_view(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
+    }
+    if (line.capacity() > 2 * span.size() + 64)
         line = std::string();
-    if (ascii) {
-        line.assign(span);
-    } else {
-        line.resize(size);
-        WriteUtf8(line.data(), span);
+    line.assign(span);
+}
+
+// How many LFs the bytes hold, eight bytes at a time (each byte's match
+// counted in its own lane): the room for a file's lines is then taken once,
+// rather than grown and copied, which at 100,000 lines costs the start-up
+// thousands of pages.
+std::size_t countLineFeeds(std::string_view bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos + 8 <= bytes.size()) {
+        // Up to 255 words a round, so that no lane overflows.
+        std::uint64_t lanes = 0;
+        for (int word = 0; word < 255 && pos + 8 <= bytes.size(); ++word, pos += 8) {
+            std::uint64_t value;
+            std::memcpy(&value, bytes.data() + pos, sizeof value);
+            const std::uint64_t x = value ^ (kOnes * '\n');
+            // The high bit of each byte that is zero in x, and of no other.
+            lanes += (~(((x & kLows) + kLows) | x | kLows)) >> 7;
+        }
+        // The eight lanes, up to 255 each, summed in four of sixteen bits.
+        constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu;
+        const std::uint64_t pairs = (lanes & kEven) + ((lanes >> 8) & kEven);
+        count += static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
     }
+    for (; pos < bytes.size(); ++pos)
+        count += bytes[pos] == '\n';
+    return count;
 }
 
 // The file's bytes into lines, as ReadTextList tells; lines that a list held
 // before are written over rather than made anew.
 void readLines(std::vector<std::string> &lines, std::string_view bytes)
 {
+    // A list loaded again has its room from before, which grows if need be.
+    if (lines.empty())
+        lines.reserve(countLineFeeds(bytes) + 1);
     std::size_t count = 0;
-    NextByte cr(bytes, '\r');
-    NextByte lf(bytes, '\n');
-    NextByte nul(bytes, '\0');
     std::size_t pos = 0;
+    std::string scratch;
     while (pos < bytes.size()) {
-        const std::size_t end = std::min(cr.from(pos), lf.from(pos));
+        const Span span = scanToBreak(bytes, pos);
+        const std::size_t end = span.end;
         if (count == lines.size())
             lines.emplace_back();
-        decodeLine(lines[count], bytes.substr(pos, end - pos), nul.from(pos) < end);
+        decodeLine(lines[count], bytes.substr(pos, end - pos), span.hasNul, span.ascii, scratch);
         if (end == bytes.size()) {
             // A last line without its break still counts; NULs after the
             // last break start no further line.
@@ -649,13 +379,19 @@ void LoadFromFile(TextLines &list, const std::string &name)
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
     // One read as a rule: the size the file had when opened, and one byte
-    // more to see its end in the same read.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // more to see its end in the same read; room the read fills, not cleared
+    // first.
+    std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
     std::size_t size = 0;
     for (;;) {
-        if (size == bytes.size())
-            bytes.resize(2 * bytes.size());
-        const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+        if (size == room) {
+            auto more = std::make_unique_for_overwrite<char[]>(2 * room);
+            std::memcpy(more.get(), bytes.get(), size);
+            bytes = std::move(more);
+            room *= 2;
+        }
+        const ssize_t got = ::read(fd.get(), bytes.get() + size, room - size);
         if (got == 0)
             break;
         if (got < 0) {
@@ -665,7 +401,7 @@ void LoadFromFile(TextLines &list, const std::string &name)
         }
         size += static_cast<std::size_t>(got);
     }
-    list.assignFromFile(std::string_view(bytes).substr(0, size));
+    list.assignFromFile(std::string_view(bytes.get(), size));
 }
 
 void SaveToFile(const TextLines &list, const std::string &name)
@@ -674,25 +410,6 @@ void SaveToFile(const TextLines &list, const std::string &name)
     std::vector<FileBytes> files;
     files.push_back({name, list.fileBytes()});
     SaveFiles(files);
-}
-
-void SaveFiles(const std::vector<FileBytes> &files)
-{
-    std::vector<Replacement> staged(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!staged[i].stage(files[i].name, files[i].bytes))
-            throw Error("Cannot create file " + files[i].name);
-    // Every temporary file is written and flushed by now. A file that can
-    // only be written in place goes first, since that write can still fail
-    // for want of room, and then no file has been replaced yet; the renames,
-    // which hardly fail, come last.
-    for (const bool inPlace : {true, false})
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (staged[i].inPlace() == inPlace && !staged[i].commit(files[i].bytes))
-                throw Error("Cannot create file " + files[i].name);
-    std::vector<std::string> syncedFolders;
-    for (Replacement &file : staged)
-        file.finish(syncedFolders);
 }
 
 } // namespace zufra

@@ -1,6 +1,7 @@
-// A process killed while it saves the knowledge files leaves each of them
-// whole: byte for byte the content before the cut save or the one it was
-// writing, never a cut or a mix; and the files are replaced in their order.
+// A process killed while it saves the knowledge files leaves, once the next
+// start has finished what it left, the three files byte for byte the set
+// before the cut save or the one it was writing, never a cut or a mix, and
+// no other file beside them.
 #include "savecontents.h"
 
 #include "store/knowledge.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,17 @@ bool kill(QProcess &saver)
 {
     return ::kill(static_cast<pid_t>(saver.processId()), SIGKILL) == 0 &&
            saver.waitForFinished(10000) && saver.exitStatus() == QProcess::CrashExit;
+}
+
+// What the program's start does with the files before it reads them.
+void startInFolder(const QString &folder)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    zufra::StringList lists[robust::kFileCount];
+    zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
+    zufra::LoadKnowledge(knowledge);
+    QDir::setCurrent(previous);
 }
 
 int wholeSaves(QProcess &saver)
@@ -91,14 +104,19 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
             saves += wholeSaves(saver);
         saveUs = clock.nsecsElapsed() / 1000 / std::max(saves, 1);
         QVERIFY(kill(saver));
+        startInFolder(folder.path());
         for (int file = 0; file < robust::kFileCount; ++file)
             onDisk[file] = readFile(folder.filePath(kFiles[file])) == versions[file][1] ? 1 : 0;
     }
 
     std::mt19937 random(4711);
     std::uniform_int_distribution<qint64> delayUs(0, std::max<qint64>(2000, saveUs * 5 / 2));
+    const int first = onDisk[0];
+    for (int file = 1; file < robust::kFileCount; ++file)
+        QCOMPARE(onDisk[file], first);
+    int version = first; // the version the three files hold
     int kills = 0;
-    int cutBetweenFiles = 0; // kills that left some files replaced and others not
+    int finishedAtStart = 0; // kills after a save's new set was whole, before its renames
     int afterWholeSaves = 0; // kills after at least one whole save
     QElapsedTimer clock;
     clock.start();
@@ -108,57 +126,46 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         QVERIFY(kill(saver));
 
-        // Save n (from 1) writes version n % 2, file by file in their order.
+        // Save n (from 1) writes version n % 2.
         const int saves = wholeSaves(saver);
         afterWholeSaves += saves > 0;
-        std::array<int, robust::kFileCount> before = onDisk;
-        if (saves > 0)
-            before.fill(saves % 2);
+        const int before = saves > 0 ? saves % 2 : version;
         const int cut = (saves + 1) % 2;
-        bool anyCut = false;    // a file that holds the cut save's version only
-        bool anyBefore = false; // a file that holds the version before it only
-        for (int file = 0; file < robust::kFileCount; ++file) {
-            const QByteArray bytes = readFile(folder.filePath(kFiles[file]));
-            const bool isBefore = bytes == versions[file][before[file]];
-            const bool isCut = bytes == versions[file][cut];
-            QVERIFY2(isBefore || isCut,
-                     qPrintable(QStringLiteral("kill %1 after %2 saves: %3 holds %4 bytes, neither "
-                                               "version %5 (%6 bytes) nor %7 (%8 bytes)")
-                                    .arg(kills)
-                                    .arg(saves)
-                                    .arg(kFiles[file])
-                                    .arg(bytes.size())
-                                    .arg(before[file])
-                                    .arg(versions[file][before[file]].size())
-                                    .arg(cut)
-                                    .arg(versions[file][cut].size())));
-            // The cut save had replaced a leading run of the files.
-            QVERIFY2(!(isCut && !isBefore && anyBefore),
-                     qPrintable(QStringLiteral("kill %1: %2 replaced before a file ahead of it")
-                                    .arg(kills)
-                                    .arg(kFiles[file])));
-            anyCut = anyCut || (isCut && !isBefore);
-            anyBefore = anyBefore || (isBefore && !isCut);
-            onDisk[file] = isCut ? cut : before[file];
+        // The next start finishes what the kill left, and only then are the
+        // files read.
+        finishedAtStart += QFileInfo::exists(folder.filePath(".zufra-save"));
+        startInFolder(folder.path());
+        const QStringList entries =
+            QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QCOMPARE(entries, (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+        int found = -1;
+        for (const int candidate : {before, cut}) {
+            bool whole = true;
+            for (int file = 0; file < robust::kFileCount; ++file)
+                whole =
+                    whole && readFile(folder.filePath(kFiles[file])) == versions[file][candidate];
+            if (whole)
+                found = candidate;
         }
-        const bool mixed = anyCut && anyBefore;
-        cutBetweenFiles += mixed;
+        QVERIFY2(found >= 0,
+                 qPrintable(QStringLiteral("kill %1 after %2 saves: the files are neither the set "
+                                           "of version %3 nor that of %4 (%5, %6, %7 bytes)")
+                                .arg(kills)
+                                .arg(saves)
+                                .arg(before)
+                                .arg(cut)
+                                .arg(readFile(folder.filePath(kFiles[0])).size())
+                                .arg(readFile(folder.filePath(kFiles[1])).size())
+                                .arg(readFile(folder.filePath(kFiles[2])).size())));
+        version = found;
     }
 
-    // A save writes into an unnamed file and names it only just before the
-    // rename, so a kill leaves a temporary file behind only in that moment:
-    // a handful at most, where one per cut save would be well over a hundred.
-    const QStringList leftovers =
-        QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    const qsizetype leftBehind = leftovers.size() - robust::kFileCount;
-    qInfo("%d kills in %lld ms (one save %lld us); %d after whole saves, %d between two files "
-          "of a save; %lld temporary files left behind",
-          kills, clock.elapsed(), saveUs, afterWholeSaves, cutBetweenFiles,
-          static_cast<long long>(leftBehind));
+    qInfo("%d kills in %lld ms (one save %lld us); %d after whole saves, %d finished at the "
+          "next start",
+          kills, clock.elapsed(), saveUs, afterWholeSaves, finishedAtStart);
     QVERIFY(kills >= kKills / 2);
-    QVERIFY2(leftBehind <= 15, qPrintable(leftovers.join(QLatin1Char(' '))));
     // The kills did fall inside saves and after whole ones.
-    QVERIFY(cutBetweenFiles > 0);
+    QVERIFY(finishedAtStart > 0);
     QVERIFY(afterWholeSaves > 0);
 
     // One ordinary save takes away what the kills left, and only that: names

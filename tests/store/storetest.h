@@ -14,8 +14,13 @@
 #include "core/error.h"
 
 #include <functional>
+#include <grp.h>
 #include <memory>
+#include <optional>
+#include <pwd.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace storetest {
@@ -92,5 +97,37 @@ private:
     QString m_previous;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Runs action as the unprivileged user nobody: in a child process when this
+// one is root, else right here. The answer is action's, or nullopt where no
+// such user can be had (a container without it, say).
+inline std::optional<bool> asNobody(const std::function<bool()> &action)
+{
+    if (::geteuid() != 0)
+        return action();
+    const passwd *nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
+            ::geteuid() == 0)
+            ::_exit(77);
+        bool ok = false;
+        try {
+            ok = action();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
 
 } // namespace storetest

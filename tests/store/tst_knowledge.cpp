@@ -11,6 +11,7 @@
 #include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zufra;
@@ -224,14 +225,20 @@ void TestKnowledge::saveFailureChangesNoFile()
 void TestKnowledge::saveOutOfRoomChangesNoFile_data()
 {
     QTest::addColumn<bool>("fullDisk"); // else the file size limit
+    QTest::addColumn<bool>("inPlace");  // a folder its user may not make files in
 
-    QTest::newRow("file size limit") << false;
-    QTest::newRow("full file system") << true;
+    QTest::newRow("file size limit") << false << false;
+    QTest::newRow("full file system") << true << false;
+    // Each file written in place, its room taken before its first byte:
+    // the full disk refuses the report, and the record, written first, is
+    // put back.
+    QTest::newRow("full file system, written in place") << true << true;
 }
 
 void TestKnowledge::saveOutOfRoomChangesNoFile()
 {
     QFETCH(bool, fullDisk);
+    QFETCH(bool, inPlace);
     // Unmounted on every way out, after leaving it.
     struct Mount {
         QString path;
@@ -264,7 +271,21 @@ void TestKnowledge::saveOutOfRoomChangesNoFile()
     lists.record.assign({"10", "0", "6", "9"});
 
     QString error;
-    if (fullDisk) {
+    if (inPlace) {
+        for (const QString &name : kFileNames)
+            QCOMPARE(::chmod(name.toLocal8Bit().constData(), 0666), 0);
+        QCOMPARE(::chmod("..", 0755), 0);
+        QCOMPARE(::chmod(".", 0555), 0);
+        const std::optional<bool> told = storetest::asNobody([&] {
+            return errorOf([&] { SaveKnowledge(lists.knowledge); }) ==
+                   "Cannot create file othcet.txt";
+        });
+        ::chmod(".", 0755);
+        if (!told)
+            QSKIP("no unprivileged user to run the save as");
+        QVERIFY(*told);
+        error = "Cannot create file othcet.txt";
+    } else if (fullDisk) {
         error = errorOf([&] { SaveKnowledge(lists.knowledge); });
     } else {
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -333,8 +354,8 @@ void TestKnowledge::restoreWritesAndReadsBack()
     QCOMPARE(folderEntries().size(), 3);
 }
 
-// A file that cannot be created ends the restore there: the files after it
-// are not written and nothing is read back.
+// A file that cannot be created ends the restore there, before any file
+// changes: the three are written as one set, and nothing is read back.
 void TestKnowledge::restoreStopsAtFailingFile_data()
 {
     QTest::addColumn<int>("failing");
@@ -356,13 +377,10 @@ void TestKnowledge::restoreStopsAtFailingFile()
     QCOMPARE(errorOf([&] { RestoreKnowledge(lists.knowledge, outcome); }),
              "Cannot create file " + kFileNames[failing]);
     QCOMPARE(lists.all(), before);
-    for (int i = 0; i < 3; ++i) {
-        if (i < failing)
-            QCOMPARE(readBytes(kFileNames[i]), m_initialFiles[i]);
-        else if (i > failing)
+    for (int i = 0; i < 3; ++i)
+        if (i != failing)
             QVERIFY(!QFileInfo::exists(kFileNames[i]));
-    }
-    QCOMPARE(folderEntries().size(), failing + 1);
+    QCOMPARE(folderEntries().size(), 1);
 }
 
 // What each file became at load, and so which files the next save may

@@ -58,38 +58,6 @@ void makeObstacle(Obstacle obstacle, const QString &name)
     }
 }
 
-// Runs action as the unprivileged user nobody: in a child process when this
-// one is root, else right here. The answer is action's, or nullopt where no
-// such user can be had (a container without it, say).
-std::optional<bool> asNobody(const std::function<bool()> &action)
-{
-    if (::geteuid() != 0)
-        return action();
-    const passwd *nobody = ::getpwnam("nobody");
-    if (nobody == nullptr)
-        return std::nullopt;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
-            ::geteuid() == 0)
-            ::_exit(77);
-        bool ok = false;
-        try {
-            ok = action();
-        } catch (...) {
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
-        return std::nullopt;
-    return WEXITSTATUS(status) == 0;
-}
-
 ino_t inodeOf(const QString &name)
 {
     struct stat st = {};
@@ -142,6 +110,9 @@ private slots:
     void saveRemovesStaleTemps();
     void saveFilesAsASet_data();
     void saveFilesAsASet();
+    void unfinishedSetIsFinished_data();
+    void unfinishedSetIsFinished();
+    void saveInAFolderThatCannotBeRead();
 
 private:
     storetest::WorkingFolder m_folder;
@@ -533,7 +504,7 @@ void TestTextList::saveAsUser()
     QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
     const ino_t before = inodeOf(name);
 
-    const std::optional<bool> answer = asNobody([&] {
+    const std::optional<bool> answer = storetest::asNobody([&] {
         const auto save = [&] { SaveToFile(StringList({"new", "rows"}), name.toStdString()); };
         return errorOf(save).isEmpty();
     });
@@ -654,7 +625,7 @@ void TestTextList::saveFilesAsASet()
     }
     QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
 
-    const std::optional<bool> answer = asNobody([] {
+    const std::optional<bool> answer = storetest::asNobody([] {
         return errorOf([] {
                    SaveFiles({{"shared/a.txt", "new a\r\n"}, {"shared/b.txt", "new b\r\n"}});
                })
@@ -667,6 +638,102 @@ void TestTextList::saveFilesAsASet()
     QCOMPARE(readBytes("shared/a.txt"), saved ? QByteArray("new a\r\n") : old);
     if (second != "folder")
         QCOMPARE(readBytes("shared/b.txt"), saved ? QByteArray("new b\r\n") : old);
+    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"a.txt", "b.txt"}));
+}
+
+// What a save of a.txt and b.txt leaves when it is cut after its record is in
+// place, and what finishing it makes of that. A record that is not whole, or
+// that names anything but temporary files beside their targets, was never a
+// save's promise: it goes, and the temporary files with it.
+void TestTextList::unfinishedSetIsFinished_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QStringList>("temps"); // which temporary files still stand
+    QTest::addColumn<bool>("bIsFolder");    // b.txt became a folder: no rename can finish
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QByteArray>("a"); // a.txt and b.txt afterwards
+    QTest::addColumn<QByteArray>("b");
+
+    const QByteArray whole = "zufra save\na.txt\n.a.txt.aaaaaaaa\nb.txt\n.b.txt.bbbbbbbb\nend\n";
+    const QStringList both{".a.txt.aaaaaaaa", ".b.txt.bbbbbbbb"};
+    QTest::newRow("cut before the first rename")
+        << whole << both << false << true << QByteArray("new a") << QByteArray("new b");
+    QTest::newRow("cut after the first rename")
+        << whole << QStringList{".b.txt.bbbbbbbb"} << false << true << QByteArray("new a")
+        << QByteArray("new b");
+    QTest::newRow("cut after the last rename")
+        << whole << QStringList{} << false << true << QByteArray("new a") << QByteArray("new b");
+    QTest::newRow("record cut short") << whole.left(whole.size() - 4) << both << false << true
+                                      << QByteArray("old a") << QByteArray("old b");
+    QTest::newRow("record naming a file elsewhere")
+        << QByteArray("zufra save\na.txt\nsub/.a.txt.aaaaaaaa\nend\n") << both << false << true
+        << QByteArray("old a") << QByteArray("old b");
+    QTest::newRow("record naming another file")
+        << QByteArray("zufra save\na.txt\nb.txt\nend\n") << both << false << true
+        << QByteArray("old a") << QByteArray("old b");
+    QTest::newRow("a rename that cannot be made")
+        << whole << both << true << false << QByteArray("new a") << QByteArray();
+}
+
+void TestTextList::unfinishedSetIsFinished()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, temps);
+    QFETCH(bool, bIsFolder);
+    QFETCH(bool, finished);
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QVERIFY(writeBytes("a.txt", temps.contains(".a.txt.aaaaaaaa") ? "old a" : "new a"));
+    if (bIsFolder)
+        QVERIFY(QDir().mkdir("b.txt"));
+    else
+        QVERIFY(writeBytes("b.txt", temps.contains(".b.txt.bbbbbbbb") ? "old b" : "new b"));
+    for (const QString &temp : temps)
+        QVERIFY(writeBytes(temp, temp.startsWith(".a") ? "new a" : "new b"));
+    QVERIFY(writeBytes(".zufra-save", record));
+
+    QCOMPARE(CompletePendingSave("."), finished);
+    if (!finished) {
+        // Until it can be finished, the new bytes are read where they stand.
+        QCOMPARE(PendingSource("b.txt"), std::string(".b.txt.bbbbbbbb"));
+        QCOMPARE(PendingSource("a.txt"), std::string("a.txt"));
+        QCOMPARE(readBytes("a.txt"), a);
+        QVERIFY(QFileInfo::exists(".zufra-save"));
+        QVERIFY(QFileInfo::exists(".b.txt.bbbbbbbb"));
+        return;
+    }
+    RemoveStaleTemps({"a.txt", "b.txt"});
+    QCOMPARE(readBytes("a.txt"), a);
+    QCOMPARE(readBytes("b.txt"), b);
+    QCOMPARE(folderEntries(), (QStringList{"a.txt", "b.txt"}));
+    QCOMPARE(PendingSource("a.txt"), std::string("a.txt"));
+}
+
+// A folder of mode 0333 (write and search, no read): its user can make and
+// rename files there but can neither flush it nor list it. The save goes
+// through as well as that allows and leaves nothing behind.
+void TestTextList::saveInAFolderThatCannotBeRead()
+{
+    QCOMPARE(::chmod(".", 0755), 0);
+    QVERIFY(QDir().mkdir("shared"));
+    QVERIFY(writeBytes("shared/a.txt", "old a\r\n"));
+    QCOMPARE(::chmod("shared/a.txt", 0666), 0);
+    QCOMPARE(::chmod("shared", 0333), 0);
+    QVERIFY(FolderCanBeFlushed("shared") == (::geteuid() == 0));
+
+    const std::optional<bool> answer = storetest::asNobody([] {
+        return !FolderCanBeFlushed("shared") &&
+               errorOf([] {
+                   SaveFiles({{"shared/a.txt", "new a\r\n"}, {"shared/b.txt", "new b\r\n"}});
+               }).isEmpty();
+    });
+    ::chmod("shared", 0755);
+    if (!answer)
+        QSKIP("no unprivileged user to run the save as");
+    QVERIFY(*answer);
+    QCOMPARE(readBytes("shared/a.txt"), QByteArray("new a\r\n"));
+    QCOMPARE(readBytes("shared/b.txt"), QByteArray("new b\r\n"));
     QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{"a.txt", "b.txt"}));
 }

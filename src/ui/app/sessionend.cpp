@@ -23,19 +23,25 @@ constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 
 int g_pipe[2] = {-1, -1};
 
+void defaultSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int number : kSignals)
+        ::sigaction(number, &action, nullptr);
+}
+
 extern "C" void onSignal(int number)
 {
     const int savedErrno = errno;
+    // Whatever the main thread is doing, also a save that hangs, the next
+    // signal of the three ends the program.
+    defaultSignals();
     const auto byte = static_cast<unsigned char>(number);
     // A full pipe already holds a signal to act on.
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = savedErrno;
-}
-
-void defaultSignals()
-{
-    for (const int number : kSignals)
-        std::signal(number, SIG_DFL);
 }
 
 SessionEnd *g_end = nullptr;
@@ -81,7 +87,7 @@ SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainW
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     for (const int number : kSignals)
         ::sigaction(number, &action, nullptr);
 }
@@ -136,10 +142,10 @@ void SessionEnd::saveForSession(QSessionManager &manager)
     m_savedSessionKey = manager.sessionKey();
     if (m_keeper.saveQuietly())
         return;
-    // With leave to ask: "Да" lets the logout go on, "Нет" keeps the game and
-    // cancels it. Without: the manager learns that the save failed, and a
-    // logout goes on all the same.
-    if (manager.allowsInteraction() && m_keeper.closeWithoutSaving(m_dialogs)) {
+    // With leave to tell of an error: "Да" lets the logout go on, "Нет" keeps
+    // the game and cancels it. Without: the manager learns that the save
+    // failed, and a logout goes on all the same.
+    if (manager.allowsErrorInteraction() && m_keeper.closeWithoutSaving(m_dialogs)) {
         manager.release();
         return;
     }

@@ -15,8 +15,9 @@ class QWidget;
 // SIGINT and SIGHUP (a kill, Ctrl+C, a closed terminal or a logout) and the
 // session manager's order to quit. Each asks for the end (ProgramEnd): every
 // box and loop returns, and finish(), once the main loop is over, saves the
-// knowledge as the close does, without a dialog. A later signal is not
-// caught any more, so that it ends a save that hangs.
+// knowledge as the close does, without a dialog. After the first signal none
+// of the three is caught any more, so that the next one ends a save that
+// hangs.
 //
 // A session manager's request to save, of any kind (local, global or both,
 // checkpoint or logout), saves at once and tells the manager the folder to

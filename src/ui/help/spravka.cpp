@@ -210,6 +210,14 @@ bool Tobigr::event(QEvent *event)
                        std::max(0, height() - frame.top() - frame.bottom()));
             }
         }
+        // Placed before the frame was known, the window may have gone where
+        // its client area, not its frame, stands at the designed place.
+        if (!m_placed && isVisible() && !frameMargins().isNull() &&
+            !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            m_placed = true;
+            if (frameGeometry().topLeft() != kPlace)
+                move(kPlace);
+        }
         break;
     default:
         break;

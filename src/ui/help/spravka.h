@@ -33,4 +33,7 @@ private:
     // The frame a window manager adds is known only once the window is on
     // screen; until then the outer size equals the client size.
     QMargins m_frame;
+    // The frame stands where it is designed to, once it is first known; from
+    // then on the window stays where the user puts it.
+    bool m_placed = false;
 };

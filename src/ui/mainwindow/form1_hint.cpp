@@ -77,11 +77,7 @@ void TForm1::Button5Click()
     Panel3->show();
     // A file that cannot be written or read back ends the handler here, and
     // the question stays for another "ДА" or a "НЕТ".
-    zufra::Knowledge lists = knowledge();
-    zufra::RestoreKnowledge(lists, m_knowledgeOutcome);
-    // The files are the lists again: a copy kept from an earlier failed save
-    // must not be written over them at exit.
-    m_keeper->saveQuietly();
+    m_keeper->restore(m_knowledgeOutcome);
     showQuestion(*this, false);
 }
 

@@ -98,6 +98,14 @@ bool KnowledgeKeeper::saveQuietly()
     return true;
 }
 
+void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)
+{
+    zufra::WriteInitialKnowledge();
+    saved();
+    zufra::Knowledge lists = m_lists();
+    zufra::LoadKnowledge(lists, outcome);
+}
+
 bool KnowledgeKeeper::closeWithoutSaving(Dialogs &dialogs)
 {
     if (!dialogs.question(unsavedQuestion(m_outcome)))

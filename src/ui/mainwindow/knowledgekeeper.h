@@ -33,6 +33,13 @@ public:
     // The same save without a word: false when a file could not be written.
     bool saveQuietly();
 
+    // The restore (RestoreKnowledge), renewing outcome. Once the initial
+    // copies are on disk, the files hold what the lists are about to: a
+    // copy that an earlier failed save left for the exit must not be written
+    // over them, and the close asks nothing more, even if the reading back
+    // then fails. The store's Error passes on to the caller's box.
+    void restore(zufra::KnowledgeOutcome &outcome);
+
     // A close has failed to save, and no save went through since.
     bool closeFailed() const { return m_closeFailed; }
 

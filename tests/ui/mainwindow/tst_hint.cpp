@@ -244,8 +244,8 @@ void TestHint::restoreFailingOnAFileKeepsTheQuestion()
     QCOMPARE(m_dialogs->takeShown(),
              QStringList{QStringLiteral("failure: Cannot create file othcet.txt")});
     QCOMPARE(state(), QStringLiteral("Confirming"));
-    // The table's file was written before the failure; nothing was read back.
-    QCOMPARE(fileSize(zufra::kLosingTableFile), 458);
+    // The three files are one set: none was written, nothing was read back.
+    QVERIFY(!QFileInfo::exists(QString::fromLatin1(zufra::kLosingTableFile)));
     QVERIFY(!QFileInfo::exists(QString::fromLatin1(zufra::kPositionRecordFile)));
     QCOMPARE(losingTable(), table);
     QCOMPARE(gameReport(), report);
