@@ -64,8 +64,9 @@ ZUFRA_TEST_PACKAGES=(
     speech-dispatcher-espeak-ng
     openbox
     # The help window's place, maximising the main window through the window
-    # manager; and the system calls of a program that waits under a box.
-    wmctrl strace
+    # manager and reading the frames (xwininfo, xprop); and the system calls
+    # of a program that waits under a box.
+    wmctrl x11-utils strace
     # The format check of the sources.
     clang-format
 )
