@@ -1050,13 +1050,14 @@ void TestAccessibility::restoreByKeys()
     QVERIFY(!m_play->losingTable().join(u'\n').contains(u'\t'));
     key(Qt::Key_Space);
     QCOMPARE(m_play->dialogs.takeShown().size(), 1);
-    // The restore button has hidden itself; the report lies under the
-    // question, so the focus goes on to "ДА".
+    // The restore button has hidden itself; the focus goes to "НЕТ", the
+    // answer that changes nothing, never to "ДА". The report lies under the
+    // question.
     QVERIFY(f.Memo7->isVisible());
-    QCOMPARE(focus(), f.Button5);
+    QCOMPARE(focus(), f.Button6);
     QCOMPARE(tabRound().contains(f.Memo2), false);
-    QCOMPARE(focus(), f.Button6); // a round from "ДА" ends one further
-    key(Qt::Key_Space);           // "НЕТ"
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("НЕТ")));
+    key(Qt::Key_Space);
     QVERIFY(!f.Memo7->isVisible() && f.Button4->isVisible());
     QVERIFY(focus() && focus()->isVisible());
     QVERIFY(tabRound().contains(f.Memo2));
