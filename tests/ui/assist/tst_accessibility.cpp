@@ -64,6 +64,7 @@ private slots:
     void enterAfterAClick_data();
     void enterAfterAClick();
     void enterKeepsTheTakeBox();
+    void enterInAPanelKeepsTheFocusThere();
     void heldKeyIsOnePress_data();
     void heldKeyIsOnePress();
     void everyFocusShowsAMark();
@@ -691,6 +692,25 @@ void TestAccessibility::enterKeepsTheTakeBox()
     m_play->click("Button3");
     QCOMPARE(takeText->text(), QStringLiteral("1"));
     QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 5}));
+}
+
+// Enter in a chip-count edit presses the open take box's "Брать", as the OK
+// button first in the window's order; the focus stays in the panel, and the
+// next Space is typed there, not a move.
+void TestAccessibility::enterInAPanelKeepsTheFocusThere()
+{
+    TForm1 &f = *m_play->form;
+    m_play->click("ToolButton1");
+    m_play->click("P3");
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("1"));
+    m_play->click("ToolButton4");
+    PlayFixture::type(f.Editncol1, QStringLiteral("3"));
+    key(Qt::Key_Return);
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.Editncol1);
+    key(Qt::Key_Space);
+    QCOMPARE(f.Editncol1->text(), QStringLiteral("3 "));
+    QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 6}));
 }
 
 void TestAccessibility::heldKeyIsOnePress_data()
