@@ -64,6 +64,7 @@ private slots:
     void enterAfterAClick_data();
     void enterAfterAClick();
     void enterKeepsTheTakeBox();
+    void enterInAPanelKeepsTheFocusThere();
     void heldKeyIsOnePress_data();
     void heldKeyIsOnePress();
     void everyFocusShowsAMark();
@@ -693,6 +694,25 @@ void TestAccessibility::enterKeepsTheTakeBox()
     QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 5}));
 }
 
+// Enter in a chip-count edit presses the open take box's "Брать", as the OK
+// button first in the window's order; the focus stays in the panel, and the
+// next Space is typed there, not a move.
+void TestAccessibility::enterInAPanelKeepsTheFocusThere()
+{
+    TForm1 &f = *m_play->form;
+    m_play->click("ToolButton1");
+    m_play->click("P3");
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("1"));
+    m_play->click("ToolButton4");
+    PlayFixture::type(f.Editncol1, QStringLiteral("3"));
+    key(Qt::Key_Return);
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.Editncol1);
+    key(Qt::Key_Space);
+    QCOMPARE(f.Editncol1->text(), QStringLiteral("3 "));
+    QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 6}));
+}
+
 void TestAccessibility::heldKeyIsOnePress_data()
 {
     QTest::addColumn<QString>("focused"); // where the held key goes
@@ -1030,13 +1050,14 @@ void TestAccessibility::restoreByKeys()
     QVERIFY(!m_play->losingTable().join(u'\n').contains(u'\t'));
     key(Qt::Key_Space);
     QCOMPARE(m_play->dialogs.takeShown().size(), 1);
-    // The restore button has hidden itself; the report lies under the
-    // question, so the focus goes on to "ДА".
+    // The restore button has hidden itself; the focus goes to "НЕТ", the
+    // answer that changes nothing, never to "ДА". The report lies under the
+    // question.
     QVERIFY(f.Memo7->isVisible());
-    QCOMPARE(focus(), f.Button5);
+    QCOMPARE(focus(), f.Button6);
     QCOMPARE(tabRound().contains(f.Memo2), false);
-    QCOMPARE(focus(), f.Button6); // a round from "ДА" ends one further
-    key(Qt::Key_Space);           // "НЕТ"
+    QVERIFY(tabTo(QAccessible::Button, QStringLiteral("НЕТ")));
+    key(Qt::Key_Space);
     QVERIFY(!f.Memo7->isVisible() && f.Button4->isVisible());
     QVERIFY(focus() && focus()->isVisible());
     QVERIFY(tabRound().contains(f.Memo2));
