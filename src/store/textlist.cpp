@@ -262,6 +262,17 @@ void decodeLine(std::string &line, std::string_view span, bool hasNul, bool asci
         span = kept;
         ascii = IsAscii(span);
     }
+    constexpr std::size_t kScratchLine = 65536;
+    if (!ascii && span.size() > kScratchLine) {
+        // A long line goes straight into room of its own size: a scratch
+        // three times as large would weigh more than the line.
+        const std::size_t size = Utf8SizeOfCp1251(span);
+        line = std::string();
+        line.resize(size + kUtf8Slack);
+        WriteUtf8(line.data(), span);
+        line.resize(size);
+        return;
+    }
     if (!ascii) {
         // Three bytes of UTF-8 at most for each byte of the code page.
         if (scratch.size() < 3 * span.size() + kUtf8Slack)
