@@ -143,9 +143,9 @@ echo "Running Google Benchmark: the window, then the core..." >&2
 # A list's load and save, today's and before's in turns, so that a slower
 # moment of the disk falls on both; each the median of all its repetitions.
 list_filter='^BM_(LoadFromFile|SaveToFile)$'
-list_runs=(--benchmark_filter="$list_filter" --benchmark_repetitions=3 --benchmark_format=csv)
+list_runs=(--benchmark_filter="$list_filter" --benchmark_format=csv)
 : >"$scratch/list.csv"; : >"$scratch/before.csv"
-for ((round = 0; round < 5; round++)); do
+for ((round = 0; round < 11; round++)); do
     (cd "$scratch" && "$core_build/bench/zufra_bench" "${list_runs[@]}" >>"$scratch/list.csv" 2>/dev/null)
     if [ -n "$before_bench" ]; then
         (cd "$scratch" && "$before_bench" "${list_runs[@]}" >>"$scratch/before.csv" 2>/dev/null)
@@ -286,7 +286,7 @@ done <"$scratch/core.times"
 echo
 if [ -n "$before_bench" ]; then
     echo "\"Before\": the store of $before_commit, built in $before_build, run in turns with today's"
-    echo "(five rounds of three repetitions each, the median of the fifteen)."
+    echo "(eleven rounds of one run each, the median of the eleven)."
 else
     echo "\"Before\": the figures measured on the issue's machine, as no history was at hand."
 fi
