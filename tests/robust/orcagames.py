@@ -3,15 +3,20 @@
 Run by orca.sh inside a private session with the X server, a window manager
 and the accessibility bus up. Starts Orca with its debug file line-buffered,
 then the program, and plays by keys (xdotool) as a blind player does: against
-the computer won, against the computer lost, and two players. What is checked
-is what Orca says, read from its own log (its SPEECH OUTPUT lines), unprompted:
-no flat review and no "where am I" key is ever pressed. Which control has the
+the computer won, against the computer lost, and two players in a game that
+first goes through every panel, meets an error box and an erased board (the
+table HEARD says what must be heard there). What is checked is what Orca
+says, read from its own log (its SPEECH OUTPUT lines), unprompted: no flat
+review and no "where am I" key is ever pressed; that each announcement
+reaches braille (its BRAILLE LINE), the news first; and that nothing is said
+twice and no stray selection word or lone "0" is heard. Which control has the
 focus is learnt from the bus: to know where the keys go, and that each step
 pressed by a key leads the focus on to the next one (a chosen row to the take
 box, "Брать" pressed on itself to the move button, a move to the next
-player's step, a panel's closing back to its opener), so that no Tab is needed
-there. Enter in the take box presses "Брать" and leaves the focus in the box.
-A move is: Space on the row, the digits, Tab to "Брать", Space, Space.
+player's step, a panel to its first control, a panel's closing back to its
+opener), so that no Tab is needed there. Enter in the take box presses "Брать"
+and leaves the focus in the box. A move is: Space on the row, the digits, Tab
+to "Брать", Space, Space.
 
 Usage: orcagames.py PROGRAM HOME [TRANSCRIPT_FOLDER]
 """
@@ -59,8 +64,17 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 # The text, then the voice: Orca 43 writes a flat dictionary, Orca 48 a
 # nested one.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
-# What Orca says as it echoes a key.
-KEY_ECHO = re.compile(r"^(tab|space|return|left shift|shift|\d|down|up) ?$", re.I)
+BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
+# What a BackSpace must never make heard: a number for an emptied box.
+# (Orca's words for the number a Tab selects in an edit box, "selected" as the
+# focus comes and "Text unselected" as a digit replaces it, are Orca's own
+# reading of that selection, which the program shows to everyone.)
+STRAY_AT_BACKSPACE = re.compile(r"^\d+\.?$")
+# What Orca says as it echoes a key, which the check for doubles leaves out.
+KEY_ECHO = re.compile(r"^(tab|space|return|left shift|shift|backspace|\d|down|up) ?$", re.I)
+# Role words that Orca adds to a name.
+ROLE_WORDS = re.compile(r"\s*\b(push button|button|panel|filler|tool bar|radio button|text|"
+                        r"spin button|canvas|frame|not selected)\b\.?", re.I)
 
 
 # Roles by their number: AT-SPI's names for them differ between releases
@@ -114,6 +128,23 @@ class Speech:
     def announcements_since(self, mark):
         self._load()
         return [line.strip() for line in self.lines[mark:] if ANNOUNCING.search(line)]
+
+    def braille_since(self, mark):
+        self._load()
+        return [m.group(1) for m in map(BRAILLE.search, self.lines[mark:]) if m]
+
+
+def plain(utterance):
+    """An utterance without the role words and the full stop."""
+    return ROLE_WORDS.sub("", utterance).strip(" .")
+
+
+def check_said_once(what, lines):
+    """Nothing said twice in a row."""
+    spoken = [line for line in lines if not KEY_ECHO.match(line.strip())]
+    for first, second in zip(spoken, spoken[1:]):
+        if plain(first) and plain(first) == plain(second):
+            raise Failure("%s: said twice: %r, %r" % (what, first, second))
 
 
 class Bus:
@@ -180,9 +211,10 @@ def find(root, role, name):
 class Player:
     """Keys as a blind player presses them, and what Orca said after each."""
 
-    def __init__(self, bus, speech, board):
+    def __init__(self, bus, speech, app, board):
         self.bus = bus
         self.speech = speech
+        self.app = app
         self.board = board
         self.heard = []  # (what was done, what the program announced)
 
@@ -246,8 +278,64 @@ class Player:
         if len(announced) != 1:
             raise Failure("%s: one change, %d announcements: %r" % (what, len(announced),
                                                                     announced))
+        # Braille shows the announcement from its start: the first words are
+        # the news.
+        if not any(line.startswith(found.strip()[:32]) and all(text in line for text in expect)
+                   for line in self.speech.braille_since(mark)):
+            raise Failure("%s: no braille line holds %r; braille: %r" % (
+                what, found, self.speech.braille_since(mark)))
+        lines = self.speech.since(mark)
+        check_said_once(what, lines)
+        # What the announcement says, Orca says nowhere else meanwhile.
+        for sentence in found.split(". "):
+            words = sentence.replace("кнопка ", "").replace("Фокус: ", "").strip(" .")
+            if words and any(words in plain(line) for line in lines if line != found
+                             and not KEY_ECHO.match(line.strip())):
+                raise Failure("%s: %r said twice in %r" % (what, words, lines))
         self.heard.append((what, found))
         return found
+
+    def hear(self, what, tab, keys, announced=None, heard=(), box=False):
+        """Tabs to tab, if given, then presses keys (Return answers a box
+        they open when box is set); Orca must make one announcement holding
+        every text of announced, if given, and say every text of heard
+        somewhere, all unprompted."""
+        mark = self.speech.mark()
+        if tab:
+            self.tab_to_name(*tab)
+        if box:
+            boxes_before = self.boxes()
+            for name in keys:
+                self.key(name)
+            if not self.bus.pump(TIMEOUT, until=lambda: self.boxes() > boxes_before):
+                raise Failure("%s: no box showed" % what)
+            self.bus.pump(3.0, until=lambda: any(t in line for t in heard
+                                                 for line in self.speech.since(mark)))
+            keys = ["Return"]
+        if announced:
+            self.act(what, keys, announced)
+        else:
+            for name in keys:
+                self.key(name)
+        if not self.bus.pump(TIMEOUT, until=lambda: all(
+                any(text in line for line in self.speech.since(mark)) for text in heard)):
+            raise Failure("%s: Orca never said %r; it said %r" % (what, heard,
+                                                                   self.speech.since(mark)))
+        self.bus.pump(0.3)
+        lines = self.speech.since(mark)
+        check_said_once(what, lines)
+        if "BackSpace" in keys:
+            stray = [line for line in lines if STRAY_AT_BACKSPACE.match(line.strip())]
+            if stray:
+                raise Failure("%s: %r heard in %r" % (what, stray, lines))
+
+    def boxes(self):
+        """The dialogs and alerts that show."""
+        try:
+            return sum(1 for node in descendants(self.app)
+                       if node.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+        except Exception:
+            return 0
 
     def board_rows(self):
         text = self.board.queryText()
@@ -271,32 +359,108 @@ class Player:
         self.focus_on_name("row %d chosen" % row, "spin button", "Сколько берешь?")
         return said
 
-    def type_take(self, number, expect, enter=False):
+    def type_take(self, number, expect=None, enter=False):
         """The digits replace what the take box selected; then Enter, which
         presses "Брать" and keeps the focus in the box, or Tab and Space on
-        "Брать" itself, which leads on to the move button."""
+        "Брать" itself, which leads on to the move button: Orca names it, and
+        nothing is announced."""
         keys = list(str(number)) + (["Return"] if enter else ["Tab", "space"])
-        said = self.act("take %d" % number, keys, expect)
         if enter:
+            said = self.act("take %d" % number, keys, expect)
             self.focus_on_name("take %d by Enter" % number, "spin button", "Сколько берешь?")
-        return said
+            return said
+        mark = self.speech.mark()
+        for name in keys:
+            self.key(name)
+        self.focus_on("take %d" % number, "push button", lambda name: name.startswith("БЕРЕТ"))
+        caption = self.bus.focused[1]
+        if not self.bus.pump(TIMEOUT, until=lambda: any(caption in line
+                                                        for line in self.speech.since(mark))):
+            raise Failure("take %d: the move button not heard: %r" % (number,
+                                                                       self.speech.since(mark)))
+        self.bus.pump(0.6)
+        if self.speech.announcements_since(mark):
+            raise Failure("take %d: announced %r" % (number, self.speech.announcements_since(mark)))
+        check_said_once("take %d" % number, self.speech.since(mark))
+        return None
 
     def confirm(self, expect):
-        # "Брать" has led to the move button.
-        self.focus_on("taken", "push button", lambda name: name.startswith("БЕРЕТ"))
+        # The move button has the focus when "Брать" led there; after Enter
+        # it is the next Tab stop.
+        self.tab_to("push button", lambda name: name.startswith("БЕРЕТ"))
         return self.act("move confirmed", ["space"], expect)
 
     def counts(self, values):
         """The chip-count panel by keys."""
         self.tab_to_name("push button", "количество фишек")
         self.key("space")
+        self.focus_on_name("counts asked", "text", "фишек в 1 ряду")
         for row, value in zip((1, 2, 3), values):
             self.tab_to_name("text", "фишек в %d ряду" % row)
             for digit in str(value):
                 self.key(digit)
         self.tab_to_name("push button", "ОК")
-        self.key("space")
+        self.act("counts given", ["space"], ["Панель количество фишек закрыта"])
         self.focus_on_name("counts given", "push button", "количество фишек")
+
+
+# What must be heard as a game of two players is set up by keys through every
+# panel, meets an error and an erased board. Each step: what it is, the
+# control Tab goes to first (none: the focus is there), the keys, the texts of
+# the one announcement it makes (none: no announcement is asked for), what
+# Orca must say besides, whether a box opens (Return answers it), and where
+# the focus must be after it.
+HEARD = [
+    ("mode panel opened", ("push button", "режим игры"), ["space"],
+     ["Выберите режим игры и право первого хода"], ["режим игры"], False,
+     ("radio button", "Два игрока")),
+    ("two players", None, ["space"], None, [], False, None),
+    ("first mover with its name", ("radio button", "1 Игрок"), [], None, ["Тоу"], False, None),
+    ("first mover chosen", None, ["space"], None, [], False, None),
+    ("mode panel's OK", ("push button", "OK"), ["space"], ["Право первого хода: 1 Игрок, Тоу"],
+     [], False, None),
+    ("mode panel closed", ("push button", "Закрыть"), ["space"], ["Панель режим игры закрыта"],
+     [], False, ("push button", "режим игры")),
+    ("first name", ("push button", "регистрация"), ["space"], None,
+     ["1 игрок введите имя", "Тоу"], False, ("text", "1 игрок введите имя")),
+    ("second name", None, ["Return"], None, ["2 игрок введите имя", "Шэм"], False,
+     ("text", "2 игрок введите имя")),
+    ("names given", None, ["Return"], None, [], False, ("push button", "регистрация")),
+    ("counts panel opened", ("push button", "количество фишек"), ["space"],
+     ["Введите число фишек в каждом ряду"], ["количество фишек"], False,
+     ("text", "фишек в 1 ряду")),
+    ("row 1 counted", None, ["3"], None, [], False, None),
+    ("row 2 counted", ("text", "фишек в 2 ряду"), ["5"], None, [], False, None),
+    ("row 3 counted too few", ("text", "фишек в 3 ряду"), ["2"], None, [], False, None),
+    ("counts refused", ("push button", "ОК"), ["space"],
+     ["Очищено поле фишек в 3 ряду, фокус в нем"], ["введите числа так"], True,
+     ("text", "фишек в 3 ряду")),
+    ("row 3 counted", None, ["7"], None, [], False, None),
+    ("counts accepted", ("push button", "ОК"), ["space"], ["Панель количество фишек закрыта"],
+     [], False, ("push button", "количество фишек")),
+    ("hint panel opened", ("push button", "подсказка"), ["space"],
+     ["Таблица проигрышных позиций и отчет"], ["подсказка"], False,
+     ("push button", "Закрыть")),
+    ("restore asked", ("push button", "восстановить начальные параметры"), ["space"],
+     ["Если хотите оставить только 8 проигрышных позиций", "нажмите на кнопку НЕТ"],
+     ["Вы на самом деле хотите вернуть"], True, ("push button", "НЕТ")),
+    ("restore declined", None, ["space"], ["Вопрос о восстановлении закрыт"], [], False,
+     ("push button", "восстановить начальные параметры")),
+    ("hint panel closed", ("push button", "Закрыть"), ["space"], ["Панель подсказка закрыта"],
+     [], False, ("push button", "подсказка")),
+    ("game started", ("push button", "игра"), ["space"],
+     ["1 ряд: 3 фишки", "Думает 1 игрок", "! Из какого ряда берешь?"], [], False,
+     ("push button", "1 ряд")),
+    ("row chosen", None, ["space"], ["выбран 1 ряд"], [], False,
+     ("spin button", "Сколько берешь?")),
+    # The take box has selected its 1: the first BackSpace empties it, the
+    # second finds nothing to take away.
+    ("take box emptied", None, ["BackSpace", "BackSpace"], None, [], False, None),
+    ("empty take", None, ["Return"], ["кнопка БЕРЕТ ПЕРВЫЙ ИГРОК"],
+     ["is not a valid integer value"], True, ("spin button", "Сколько берешь?")),
+    ("rows erased", ("push button", "БЕРЕТ ПЕРВЫЙ ИГРОК"), ["space"], ["Ряды стерты"],
+     ["is not a valid integer value"], True, ("push button", "БЕРЕТ ПЕРВЫЙ ИГРОК")),
+]
 
 
 def counted(count):
@@ -335,15 +499,18 @@ def human_move(player, choose, turn_after, caption_after, result):
     rows = player.board_rows()
     row, number = choose(rows)
     player.choose_row(row)
-    player.type_take(number, ["кнопка БЕРЕТ"])
+    player.type_take(number)
     left = rows[row] - number
     heard_row = "%d ряд: %s" % (row, counted(left))
     if sum(rows.values()) == number:
         return player.confirm([heard_row, result])
-    expect = [heard_row, turn_after]
-    if caption_after:
-        expect.append("кнопка " + caption_after)
-    return player.confirm(expect)
+    mark = player.speech.mark()
+    line = player.confirm([heard_row, turn_after])
+    # The button keeps the focus: Orca 48 says its new caption itself, after
+    # Orca 43 the announcement does.
+    if caption_after and not any(caption_after in said for said in player.speech.since(mark)):
+        raise Failure("the move button's caption %r not heard" % caption_after)
+    return line
 
 
 def play_against_computer(player, choose, result, computer_first=False):
@@ -418,7 +585,7 @@ def main():
         # The window manager gives the new window the focus; Orca says so.
         if not bus.pump(TIMEOUT, until=lambda: any("Зуфра" in s for s in speech.read())):
             raise Failure("Orca never presented the window: %r" % speech.said)
-        player = Player(bus, speech, board)
+        player = Player(bus, speech, app, board)
 
         # 1. Against the computer, the player first, on 4, 5, 6; won.
         start = speech.mark()
@@ -439,30 +606,27 @@ def main():
         player.counts((4, 5, 6))
         start = speech.mark()
         player.tab_to_name("push button", "игра")
-        player.act("game start", ["space"], ["1 ряд: 4 фишки", "Нажми за компьютера",
-                                             "кнопка БЕРЕТ КОМПЬЮТЕР"])
+        # The focus goes to the move button, which Orca names itself.
+        player.act("game start", ["space"], ["1 ряд: 4 фишки", "Нажми за компьютера"])
+        player.focus_on_name("game start", "push button", "БЕРЕТ КОМПЬЮТЕР")
         play_against_computer(player, poor_move, "ВЫ ПРОИГРАЛИ", computer_first=True)
         transcript(player, speech, start, "lost-against-computer.txt")
 
-        # 3. Two players, the first to move; the first wins.
-        player.tab_to_name("push button", "режим игры")
-        player.key("space")
-        player.tab_to_name("radio button", "Два игрока")
-        player.key("space")
-        player.tab_to_name("radio button", "1 Игрок")
-        player.key("space")
-        player.tab_to_name("push button", "OK")
-        player.key("space")
-        player.tab_to_name("push button", "Закрыть")
-        player.key("space")
-        player.focus_on_name("mode panel closed", "push button", "режим игры")
-        player.counts((3, 5, 7))
+        # 3. Two players, set up through every panel, the first to move; an
+        # error and an erased board on the way; the first wins.
         start = speech.mark()
-        player.tab_to_name("push button", "игра")
-        player.act("two-player start", ["space"], ["1 ряд: 3 фишки", "Думает 1 игрок",
-                                                   "! Из какого ряда берешь?"])
+        for what, tab, keys, announced, heard, box, focus in HEARD:
+            player.hear(what, tab, keys, announced, heard, box)
+            if focus:
+                player.focus_on_name(what, *focus)
+        # The move made again, with a number: the rows come back.
+        player.choose_row(1)
+        player.key("1")
+        player.tab_to_name("push button", "БЕРЕТ ПЕРВЫЙ ИГРОК")
+        player.act("move after the erased board", ["space"],
+                   ["1 ряд: 2 фишки", "2 ряд: 5 фишек", "3 ряд: 7 фишек", "Думает второй игрок"])
         turns = ["Думает второй игрок", "Думает первый игрок"]
-        for move in range(40):
+        for move in range(1, 41):
             # Each move, and the start, lead to the first row with chips.
             player.focus_on_name("a player to move", "push button",
                                  first_row_with_chips(player.board_rows()))
@@ -474,10 +638,13 @@ def main():
         else:
             raise Failure("the two-player game did not end")
         player.focus_on_name("the win", "push button", "игра")
-        transcript(player, speech, start, "two-players.txt")
+        two = transcript(player, speech, start, "two-players.txt")
 
         print("Orca said, in the game won against the computer:")
         for line in won:
+            print("  " + line)
+        print("\nOrca said, in the game of two players through every panel:")
+        for line in two:
             print("  " + line)
         print("\nall checks passed")
         return 0

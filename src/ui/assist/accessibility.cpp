@@ -4,6 +4,7 @@
 #include "ui/assist/boardaccessible.h"
 #include "ui/assist/boardspeech.h"
 #include "ui/assist/keysteps.h"
+#include "ui/assist/panelspeech.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formcontrol.h"
@@ -14,6 +15,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QFocusEvent>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -346,20 +349,53 @@ void describeByWhatIsBeside(const TForm1 &form)
     }
 }
 
+// Notes a box shown from within a handler: the program's boxes are modal.
+class BoxWatch : public QObject {
+public:
+    explicit BoxWatch(TForm1 &form) : QObject(&form), m_form(form)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    // Whether one was shown since the last call, and where the window's
+    // focus was as the first showed.
+    std::optional<const QWidget *> take() { return std::exchange(m_focusAtBox, std::nullopt); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) &&
+            static_cast<QWidget *>(watched)->isModal() && !m_focusAtBox)
+            m_focusAtBox = m_form.focusWidget();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const TForm1 &m_form;
+    std::optional<const QWidget *> m_focusAtBox;
+};
+
 // The assistance the window calls on: after each handler, the descriptions
 // that follow what the window shows, the focus step of the keyboard, then what
-// the handler made appear, said.
+// the handler made appear, said as one utterance.
 class WindowAssistance : public Assistance {
 public:
     WindowAssistance(TForm1 &form, Announcer &announcer)
-        : m_form(form), m_keySteps(*new KeySteps(form)), m_speech(form, announcer)
+        : m_form(form), m_announcer(announcer), m_keySteps(*new KeySteps(form)),
+          m_boxes(*new BoxWatch(form)), m_board(form), m_panels(form)
     {}
 
     void handlerDone(const QObject *control) override
     {
         describeByWhatIsBeside(m_form);
+        // The window's own focus: while a box closes, the window may not be
+        // active yet.
+        const QWidget *focus = m_form.focusWidget();
         m_keySteps.handlerDone(control);
-        m_speech.handlerDone();
+        const bool stepped = m_form.focusWidget() != focus;
+        QStringList said{m_board.handlerDone(), m_panels.handlerDone(m_boxes.take(), stepped)};
+        said.removeAll(QString());
+        m_announcer.say(said.join(u' '));
     }
     // Where the user came to the hidden control by a key, the next Tab stop
     // is where a key would go on.
@@ -367,8 +403,11 @@ public:
 
 private:
     const TForm1 &m_form;
+    Announcer &m_announcer;
     KeySteps &m_keySteps; // a child of the window
-    BoardSpeech m_speech;
+    BoxWatch &m_boxes;    // a child of the window
+    BoardSpeech m_board;
+    PanelSpeech m_panels;
 };
 
 } // namespace

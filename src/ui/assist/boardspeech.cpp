@@ -1,13 +1,17 @@
 #include "ui/assist/boardspeech.h"
 
-#include "ui/assist/announcer.h"
 #include "ui/assist/chips.h"
 #include "ui/board/boardcanvas.h"
 #include "ui/board/boardgeometry.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/widgets/widgets.h"
 
+#include <QApplication>
+
+#include <QEvent>
 #include <QPushButton>
+#include <QtGlobal>
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +46,47 @@ QString sentence(const QString &text)
     return last == u'.' || last == u'!' || last == u'?' ? trimmed : trimmed + u'.';
 }
 
+// Orca 48 says the caption of the focused control as it changes; Orca 43
+// fails on the name change that Qt 6.4 sends.
+constexpr bool kReaderSaysFocusedCaption = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
+bool allDrawn(const BoardView &view)
+{
+    return std::all_of(view.rows.begin(), view.rows.end(),
+                       [](const auto &row) { return bool(row); });
+}
+
+bool noneDrawn(const BoardView &view)
+{
+    return std::none_of(view.rows.begin(), view.rows.end(),
+                        [](const auto &row) { return bool(row); });
+}
+
+// The move button's caption as a screen reader heard it: the reader says a
+// control as the focus comes to it.
+class CaptionHeard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CaptionHeard(QPushButton &button) : QObject(&button), m_button(button)
+    {
+        button.installEventFilter(this);
+    }
+
+    QString heard;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            heard = m_button.text();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QPushButton &m_button;
+};
+
 // Where a row's count is drawn.
 bool isCountCell(const QRect &cell, int row)
 {
@@ -63,7 +108,11 @@ BoardView viewOf(const TForm1 &form)
                 isCount = true;
             }
         }
-        if (!isCount)
+        if (isCount)
+            continue;
+        if (run.cell.topLeft() == QPoint(zufra::board::kPromptAt.x, zufra::board::kPromptAt.y))
+            view.prompt = run.text;
+        else
             view.texts << run.text;
     }
     view.textRevision = board.textRevision();
@@ -78,6 +127,11 @@ BoardView viewOf(const TForm1 &form)
         view.chosenRow = chosen;
     if (form.Button3->isVisibleTo(&form))
         view.moveButton = form.Button3->text();
+    view.moveButtonFocused = QApplication::focusWidget() == form.Button3;
+    if (const auto *heard =
+            form.Button3->findChild<CaptionHeard *>(QString(), Qt::FindDirectChildrenOnly);
+        heard != nullptr && view.moveButtonFocused)
+        view.moveButtonHeard = heard->heard;
     view.computerToMove = form.State.VsComputer && form.State.Turn == zufra::TTurn::turnComputer;
     return view;
 }
@@ -85,6 +139,23 @@ BoardView viewOf(const TForm1 &form)
 QString spokenChange(const BoardView &before, const BoardView &after)
 {
     QStringList said;
+
+    // The board's other texts: a row message, the result, the request for
+    // counts.
+    QStringList appeared;
+    for (const QString &line : after.texts) {
+        if (!before.texts.contains(line))
+            appeared << line;
+    }
+    // A text drawn again over itself reads the same; the lowest is the one a
+    // handler draws last (a row message given again).
+    if (appeared.isEmpty() && before.texts == after.texts && before.rows == after.rows &&
+        before.prompt == after.prompt && before.textRevision != after.textRevision &&
+        !after.texts.isEmpty())
+        appeared << after.texts.last();
+    said << appeared;
+    if (allDrawn(before) && noneDrawn(after))
+        said << QStringLiteral("Ряды стерты");
 
     const std::optional<std::pair<int, int>> take =
         before.computerToMove ? computerTake(before, after) : std::nullopt;
@@ -109,20 +180,13 @@ QString spokenChange(const BoardView &before, const BoardView &after)
     if (after.turn != before.turn)
         said << after.turn;
 
-    // The board's other texts: the prompt, a row message, the result.
-    QStringList appeared;
-    for (const QString &line : after.texts) {
-        if (!before.texts.contains(line))
-            appeared << line;
-    }
-    // A text drawn again over itself reads the same; the lowest is the one a
-    // handler draws last (a row message given again).
-    if (appeared.isEmpty() && before.texts == after.texts && before.rows == after.rows &&
-        before.textRevision != after.textRevision && !after.texts.isEmpty())
-        appeared << after.texts.last();
-    said << appeared;
+    if (!after.prompt.isEmpty() && after.prompt != before.prompt)
+        said << after.prompt;
 
-    if (!after.moveButton.isEmpty() && after.moveButton != before.moveButton)
+    const bool readerSaysCaption =
+        after.moveButtonFocused &&
+        (after.moveButtonHeard == after.moveButton || kReaderSaysFocusedCaption);
+    if (!after.moveButton.isEmpty() && after.moveButton != before.moveButton && !readerSaysCaption)
         said << QStringLiteral("кнопка ") + after.moveButton;
 
     QStringList sentences;
@@ -134,16 +198,19 @@ QString spokenChange(const BoardView &before, const BoardView &after)
     return sentences.join(u' ');
 }
 
-BoardSpeech::BoardSpeech(const TForm1 &form, Announcer &announcer)
-    : m_form(form), m_announcer(announcer), m_view(viewOf(form))
-{}
+BoardSpeech::BoardSpeech(const TForm1 &form) : m_form(form), m_view(viewOf(form))
+{
+    new CaptionHeard(*form.Button3);
+}
 
-void BoardSpeech::handlerDone()
+QString BoardSpeech::handlerDone()
 {
     const BoardView view = viewOf(m_form);
     if (view == m_view)
-        return;
+        return {};
     const QString said = spokenChange(m_view, view);
     m_view = view;
-    m_announcer.say(said);
+    return said;
 }
+
+#include "boardspeech.moc"

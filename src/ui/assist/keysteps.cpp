@@ -3,16 +3,17 @@
 #include "game/turncycle.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formcontrol.h"
+// The classes of the controls the tables name.
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <array>
@@ -80,6 +81,15 @@ constexpr KeyStep kKeySteps[] = {
      {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3, to(FORM_CONTROL(ToolButton1))}},
     // A game started: the first player's step.
     {FORM_CONTROL(ToolButton1), {kCountsAsked, kMoveButton, kRow1, kRow2, kRow3}},
+    // A panel opened: its first Tab stop, the chosen one of a group, or for
+    // the chip-count panel the first count, before its "ОК"; the restore
+    // question: "НЕТ", the answer that changes nothing.
+    {FORM_CONTROL(ToolButton3),
+     {to(FORM_CONTROL(RadioButton2), WHEN(form.RadioButton2->isChecked())),
+      to(FORM_CONTROL(RadioButton1))}},
+    {FORM_CONTROL(ToolButton4), {to(FORM_CONTROL(Editncol1))}},
+    {FORM_CONTROL(ToolButton6), {to(FORM_CONTROL(SvButton4))}},
+    {FORM_CONTROL(Button4), {to(FORM_CONTROL(Button6))}},
     // A panel closed: the control that opened it.
     {FORM_CONTROL(Button2), {openerOf(FORM_CONTROL(Panel1))}},
     {FORM_CONTROL(Button1), {openerOf(FORM_CONTROL(Panel2))}},

@@ -56,8 +56,11 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     dialog.setOkButtonText(kOk);
     dialog.setCancelButtonText(kCancel);
     // A name is one line, also when it is pasted.
-    if (auto *edit = dialog.findChild<QLineEdit *>())
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
         keepToOneLine(edit);
+        // A reader names the edit by the prompt above it.
+        edit->setAccessibleName(prompt);
+    }
     return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 

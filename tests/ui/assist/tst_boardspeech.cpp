@@ -12,20 +12,23 @@ Q_DECLARE_METATYPE(BoardView)
 
 namespace {
 
+// Orca 48 says the caption of the focused control as it changes; Orca 43
+// with Qt 6.4 does not.
+constexpr bool kReaderSaysFocusedCaption = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
+
 using Rows = std::array<std::optional<std::int32_t>, 3>;
 
-BoardView view(const Rows &rows, const QStringList &texts, const QString &turn = {},
-               int revision = 1)
+BoardView view(const Rows &rows, const QString &prompt, const QString &turn = {}, int revision = 1)
 {
     BoardView v;
     v.rows = rows;
-    v.texts = texts;
+    v.prompt = prompt;
     v.textRevision = revision;
     v.turn = turn;
     return v;
 }
 
-const QStringList kStart{QStringLiteral("Гюф   !   Из какого ряда берешь?")};
+const QString kStart = QStringLiteral("Гюф   !   Из какого ряда берешь?");
 
 } // namespace
 
@@ -36,6 +39,7 @@ private slots:
     void spokenChange_data();
     void spokenChange();
     void onceAfterEachHandler();
+    void panelsSayWhatTheyAre();
     void nothingRunsWhileABoxIsOpen();
 };
 
@@ -76,6 +80,19 @@ void TestBoardSpeech::spokenChange_data()
     QTest::newRow("human move")
         << taken << moved
         << QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР.");
+    // The screen reader says the button as the focus comes to it.
+    BoardView focused = moved;
+    focused.moveButtonFocused = true;
+    focused.moveButtonHeard = moved.moveButton;
+    QTest::newRow("human move, the focus led to the move button")
+        << taken << focused << QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера.");
+    BoardView stayed = focused;
+    stayed.moveButtonHeard = taken.moveButton;
+    QTest::newRow("human move, the focus stayed on the move button")
+        << taken << stayed
+        << (kReaderSaysFocusedCaption
+                ? QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера.")
+                : QStringLiteral("2 ряд: 1 фишка. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР."));
 
     BoardView answered = view({4, 1, 5}, {QStringLiteral("Гюф   ! Из какого ряда берешь?")},
                               QStringLiteral("Думает игрок"));
@@ -103,10 +120,23 @@ void TestBoardSpeech::spokenChange_data()
     lastTake.mode.clear();
     lastTake.moveButton.clear();
     lastTake.computerToMove = false;
+    // The news first, where a braille line shows it.
     QTest::newRow("computer takes the last chips")
         << two << lastTake
-        << QStringLiteral("Компьютер взял 22 фишки из 2 ряда. 1 ряд: 0 фишек, 2 ряд: 0 фишек, 3 "
-                          "ряд: 0 фишек. ВЫ ПРОИГРАЛИ.");
+        << QStringLiteral("ВЫ ПРОИГРАЛИ. Компьютер взял 22 фишки из 2 ряда. 1 ряд: 0 фишек, 2 "
+                          "ряд: 0 фишек, 3 ряд: 0 фишек.");
+    BoardView refusedAtMove = taken;
+    refusedAtMove.textRevision = 4;
+    refusedAtMove.texts = {QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ")};
+    QTest::newRow("a refusal before the counts")
+        << start << refusedAtMove
+        << QStringLiteral("В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ. выбран 2 ряд. кнопка БЕРЕТ ИГРОК.");
+    BoardView erased = taken;
+    erased.rows = {};
+    erased.mode.clear();
+    erased.turn.clear();
+    erased.prompt.clear();
+    QTest::newRow("rows erased") << taken << erased << QStringLiteral("Ряды стерты.");
 }
 
 void TestBoardSpeech::spokenChange()
@@ -148,18 +178,79 @@ void TestBoardSpeech::onceAfterEachHandler()
     PlayFixture::type(play.spinInput(), QStringLiteral("6"));
     play.click("BitBtn2");
     QCOMPARE(heard(), QStringList{QStringLiteral("кнопка БЕРЕТ ИГРОК.")});
+    // The click gave the button the focus with its caption before the move.
     play.click("Button3");
-    QCOMPARE(heard(), QStringList{QStringLiteral(
-                          "3 ряд: 0 фишек. Нажми за компьютера. кнопка БЕРЕТ КОМПЬЮТЕР.")});
+    QCOMPARE(heard(), QStringList{kReaderSaysFocusedCaption
+                                      ? QStringLiteral("3 ряд: 0 фишек. Нажми за компьютера.")
+                                      : QStringLiteral("3 ряд: 0 фишек. Нажми за компьютера. "
+                                                       "кнопка БЕРЕТ КОМПЬЮТЕР.")});
     play.click("Button3");
     const QStringList computer = heard();
     QCOMPARE(computer.size(), 1);
     QVERIFY2(computer.first().startsWith(QStringLiteral("Компьютер взял 1 фишку из ")),
              qPrintable(computer.first()));
-    // Opening and closing a panel shows nothing new on the board.
+    // Opening and closing a panel shows nothing new on the board; the panel
+    // says what it is, and that it closed.
     play.click("ToolButton6");
     play.click("SvButton4");
-    QCOMPARE(heard(), QStringList());
+    QCOMPARE(heard(),
+             (QStringList{QStringLiteral("подсказка. Таблица проигрышных позиций и отчет."),
+                          QStringLiteral("Панель подсказка закрыта.")}));
+}
+
+// Each panel says what it asks as it opens, and that it closed; the mode
+// panel's OK the first mover it fixes; after a box, which edit was emptied and
+// where the focus is, as the window's coming back may be all a reader says.
+void TestBoardSpeech::panelsSayWhatTheyAre()
+{
+    PlayFixture play;
+    auto *announcer = play.form->findChild<Announcer *>();
+    QVERIFY(announcer);
+    QSignalSpy said(announcer, &Announcer::said);
+    const auto heard = [&] {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const QList<QVariant> &args : said)
+            texts << args.at(0).toString();
+        said.clear();
+        return texts;
+    };
+    // Real boxes, so that the window meets them as it does in play.
+    play.dialogs.whileOpen = [](QMessageBox &) {};
+
+    play.click("ToolButton3");
+    QCOMPARE(heard(), QStringList{QStringLiteral("режим игры. Выберите режим игры и право "
+                                                 "первого хода.")});
+    play.click("RadioButton1");
+    play.click("RadioButton3");
+    QCOMPARE(play.form->RadioButton3->accessibleDescription(), QStringLiteral("Тоу"));
+    heard();
+    play.click("BitBtn1");
+    QCOMPARE(heard(), QStringList{QStringLiteral("Право первого хода: 1 Игрок, Тоу.")});
+    play.click("Button2");
+    QCOMPARE(heard(), QStringList{QStringLiteral("Панель режим игры закрыта.")});
+
+    play.click("ToolButton4");
+    QCOMPARE(heard(), QStringList{QStringLiteral("количество фишек. Введите число фишек в "
+                                                 "каждом ряду и нажмите ОК.")});
+    PlayFixture::type(play.form->Editncol3, QStringLiteral("2"));
+    play.click("Button1");
+    QCOMPARE(play.dialogs.takeShown().size(), 1);
+    QCOMPARE(heard(), QStringList{QStringLiteral("Очищено поле фишек в 3 ряду, фокус в нем.")});
+
+    play.click("ToolButton6");
+    heard();
+    play.click("Button4");
+    QCOMPARE(play.dialogs.takeShown().size(), 1);
+    const QStringList question = heard();
+    QCOMPARE(question.size(), 1);
+    QVERIFY2(question.first().startsWith(QStringLiteral(
+                 "вопрос о восстановлении. Если хотите оставить только 8 проигрышных позиций, то "
+                 "нажмите на кнопку ДА, а если не хотите  ничего менять, то нажмите на кнопку "
+                 "НЕТ.")),
+             qPrintable(question.first()));
+    play.click("Button6");
+    QCOMPARE(heard(), QStringList{QStringLiteral("Вопрос о восстановлении закрыт.")});
 }
 
 namespace {
