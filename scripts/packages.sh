@@ -63,9 +63,10 @@ ZUFRA_TEST_PACKAGES=(
     speech-dispatcher
     speech-dispatcher-espeak-ng
     openbox
-    # The help window's place, maximising the main window through the window
-    # manager; and the system calls of a program that waits under a box.
-    wmctrl strace
+    # The help window's place: the main window maximised through the window
+    # manager, the frame read with xwininfo and xprop; and the system calls
+    # of a program that waits under a box.
+    wmctrl x11-utils strace
     # The format check of the sources.
     clang-format
 )

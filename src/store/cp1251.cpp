@@ -37,7 +37,7 @@ constexpr char32_t codePointOf(unsigned char byte)
 }
 
 // The UTF-8 form of every byte.
-struct Utf8Form {
+struct alignas(8) Utf8Form {
     char bytes[kUtf8Slack + 1] = {}; // room for the widest form, padded to a word
     unsigned char size = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -72,23 +73,24 @@ void appendSplit(std::vector<std::string> &lines, std::string line)
 
 std::string formatLines(const std::vector<std::string> &lines)
 {
-    // Room for the lines as they are, which their code-page bytes never pass.
+    // Room for the lines as they are, which their code-page bytes never pass,
+    // taken once and filled as it goes rather than cleared first.
     std::size_t size = 0;
     for (const std::string &line : lines)
         size += line.size() + 2;
-    std::string bytes(size, '\0');
-    char *out = bytes.data();
+    std::string bytes;
+    bytes.reserve(size);
     for (const std::string &line : lines) {
         if (IsAscii(line)) {
-            std::memcpy(out, line.data(), line.size());
-            out += line.size();
+            bytes.append(line);
         } else {
-            out = WriteCp1251(out, line);
+            const std::size_t at = bytes.size();
+            bytes.resize(at + line.size());
+            const char *end = WriteCp1251(bytes.data() + at, line);
+            bytes.resize(static_cast<std::size_t>(end - bytes.data()));
         }
-        *out++ = '\r';
-        *out++ = '\n';
+        bytes.append("\r\n", 2);
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
@@ -241,46 +243,83 @@ Span scanToBreak(std::string_view bytes, std::size_t pos)
     return span;
 }
 
-// Decodes a span of the file without breaks into line, in one pass into room
-// sized once; NUL bytes, rare, are left out. A line that has room enough
-// from an earlier load keeps it, unless it has far too much.
-void decodeLine(std::string &line, std::string_view span, bool hasNul, bool ascii)
+// Decodes a span of the file without breaks into line, NUL bytes, rare,
+// left out. The UTF-8 is written into scratch, which keeps its room from
+// line to line, and copied into the line at its own size: one pass, no
+// sizing pass and no clearing. A line that has room enough from an earlier
+// load keeps it, unless it has far too much.
+void decodeLine(std::string &line, std::string_view span, bool hasNul, bool ascii,
+                std::string &scratch)
 {
+    std::string kept;
     if (hasNul) {
-        std::string kept;
         kept.reserve(span.size());
         for (std::size_t pos = 0; pos < span.size();) {
             const std::size_t nul = std::min(span.find('\0', pos), span.size());
             kept.append(span.substr(pos, nul - pos));
             pos = nul + 1;
         }
-        decodeLine(line, kept, false, IsAscii(kept));
-        return;
+        span = kept;
+        ascii = IsAscii(span);
     }
-    const std::size_t size = ascii ? span.size() : Utf8SizeOfCp1251(span);
-    if (line.capacity() > 2 * size + 64)
+    if (!ascii) {
+        // Three bytes of UTF-8 at most for each byte of the code page.
+        if (scratch.size() < 3 * span.size() + kUtf8Slack)
+            scratch.resize(3 * span.size() + kUtf8Slack);
+        const char *end = WriteUtf8(scratch.data(), span);
+        span = std::string_view(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
+    }
+    if (line.capacity() > 2 * span.size() + 64)
         line = std::string();
-    if (ascii) {
-        line.assign(span);
-    } else {
-        line.resize(size + kUtf8Slack);
-        WriteUtf8(line.data(), span);
-        line.resize(size);
+    line.assign(span);
+}
+
+// How many LFs the bytes hold, eight bytes at a time (each byte's match
+// counted in its own lane): the room for a file's lines is then taken once,
+// rather than grown and copied, which at 100,000 lines costs the start-up
+// thousands of pages.
+std::size_t countLineFeeds(std::string_view bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos + 8 <= bytes.size()) {
+        // Up to 255 words a round, so that no lane overflows.
+        std::uint64_t lanes = 0;
+        for (int word = 0; word < 255 && pos + 8 <= bytes.size(); ++word, pos += 8) {
+            std::uint64_t value;
+            std::memcpy(&value, bytes.data() + pos, sizeof value);
+            const std::uint64_t x = value ^ (kOnes * '\n');
+            // The high bit of each byte that is zero in x, and of no other.
+            lanes += (~(((x & kLows) + kLows) | x | kLows)) >> 7;
+        }
+        // The eight lanes, up to 255 each, summed in four of sixteen bits.
+        constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu;
+        const std::uint64_t pairs = (lanes & kEven) + ((lanes >> 8) & kEven);
+        count += static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
     }
+    for (; pos < bytes.size(); ++pos)
+        count += bytes[pos] == '\n';
+    return count;
 }
 
 // The file's bytes into lines, as ReadTextList tells; lines that a list held
 // before are written over rather than made anew.
 void readLines(std::vector<std::string> &lines, std::string_view bytes)
 {
+    // A list loaded again has its room from before, which grows if need be.
+    if (lines.empty())
+        lines.reserve(countLineFeeds(bytes) + 1);
     std::size_t count = 0;
     std::size_t pos = 0;
+    std::string scratch;
     while (pos < bytes.size()) {
         const Span span = scanToBreak(bytes, pos);
         const std::size_t end = span.end;
         if (count == lines.size())
             lines.emplace_back();
-        decodeLine(lines[count], bytes.substr(pos, end - pos), span.hasNul, span.ascii);
+        decodeLine(lines[count], bytes.substr(pos, end - pos), span.hasNul, span.ascii, scratch);
         if (end == bytes.size()) {
             // A last line without its break still counts; NULs after the
             // last break start no further line.
@@ -340,13 +379,19 @@ void LoadFromFile(TextLines &list, const std::string &name)
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
     // One read as a rule: the size the file had when opened, and one byte
-    // more to see its end in the same read.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    // more to see its end in the same read; room the read fills, not cleared
+    // first.
+    std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
     std::size_t size = 0;
     for (;;) {
-        if (size == bytes.size())
-            bytes.resize(2 * bytes.size());
-        const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
+        if (size == room) {
+            auto more = std::make_unique_for_overwrite<char[]>(2 * room);
+            std::memcpy(more.get(), bytes.get(), size);
+            bytes = std::move(more);
+            room *= 2;
+        }
+        const ssize_t got = ::read(fd.get(), bytes.get() + size, room - size);
         if (got == 0)
             break;
         if (got < 0) {
@@ -356,7 +401,7 @@ void LoadFromFile(TextLines &list, const std::string &name)
         }
         size += static_cast<std::size_t>(got);
     }
-    list.assignFromFile(std::string_view(bytes).substr(0, size));
+    list.assignFromFile(std::string_view(bytes.get(), size));
 }
 
 void SaveToFile(const TextLines &list, const std::string &name)

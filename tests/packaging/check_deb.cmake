@@ -15,8 +15,14 @@ set(listings)
 foreach(mask 002 022)
   set(out "${WORK}/umask-${mask}")
   file(MAKE_DIRECTORY "${out}")
-  run(ignored "${path_sh}" -c "umask ${mask} && exec \"$0\" \"$@\"" "${path_cpack}" -G DEB -C "${CONFIG}"
-      --config "${BUILD_DIR}/CPackConfig.cmake" -B "${out}")
+  execute_process(COMMAND "${path_sh}" -c "umask ${mask} && exec \"$0\" \"$@\"" "${path_cpack}" -G DEB
+                          -C "${CONFIG}" --config "${BUILD_DIR}/CPackConfig.cmake" -B "${out}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  # Not a word from CMake either: a warning there once came from the
+  # escaping of a CPACK_ variable in the generated configuration.
+  if(NOT rc EQUAL 0 OR "${output}${errors}" MATCHES "CMake (Warning|Error)|[Ss]yntax error")
+    fail("cpack -G DEB under umask ${mask} (exit ${rc}):\n${output}${errors}")
+  endif()
   file(GLOB debs "${out}/*.deb")
   list(LENGTH debs n)
   if(NOT n EQUAL 1)

@@ -95,6 +95,8 @@ public:
     // Types text into the first chip-count edit, its panel opened.
     bool typeFirstCount(const QString &text);
     bool clickGameButton() { return click(kGameButtonX, kGameButtonY); }
+    // A click at a point of the client area, from the window's layout.
+    bool clickAt(int x, int y) { return click(x, y); }
     // A key pressed and let go, or held down for milliseconds with the
     // server's auto-repeat on (xdotool's names: "Return", "space", "Tab").
     bool key(const QString &name);

@@ -29,6 +29,7 @@ private slots:
     void signalSavesAndEnds();
     void signalDuringStartupBox_data();
     void signalDuringStartupBox();
+    void signalDuringABox();
     void brokenDisplaySaves();
     void sessionCheckpointSaves_data();
     void sessionCheckpointSaves();
@@ -161,6 +162,41 @@ void TestEndings::signalDuringStartupBox()
     QCOMPARE(program.process.exitCode(), number);
     // Saved as a close saves: the record as it was read, the others built in.
     QCOMPARE(readFile(file("pozicia.txt")), QByteArray("abc\r\n"));
+    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({}));
+    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({}));
+}
+
+// A box that a handler holds open, here the warning before the restore: the
+// signal closes it, saves, and ends the program.
+void TestEndings::signalDuringABox()
+{
+    RealProgram program(*m_server);
+    QVERIFY(program.start(m_folder->path()));
+    QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
+    // "подсказка" on the toolbar, then "восстановить начальные параметры"
+    // in the hint panel, points from the window's layout.
+    QVERIFY(program.clickAt(11 + 484 + 70, 13));
+    QVERIFY(program.clickAt(432 + 8 + 116, 32 + 304 + 8));
+    quint64 box = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (box == 0 && clock.elapsed() < 20000) {
+        for (const quint64 window : program.windows()) {
+            if (program.windowTitle(window) == QStringLiteral("Предупреждение"))
+                box = window;
+        }
+        QThread::msleep(200);
+    }
+    QVERIFY2(box != 0, "the warning box did not show");
+
+    clock.restart();
+    QVERIFY(program.signal(SIGTERM));
+    QVERIFY2(program.waitForEnd(5000), "the program did not end within 5 s");
+    qInfo("ended %lld ms after the signal", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(program.process.exitCode(), int(SIGTERM));
+    // Nothing restored: the lists as they were, saved as a close saves them.
+    QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
     QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({}));
     QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({}));
 }

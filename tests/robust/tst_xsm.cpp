@@ -3,7 +3,9 @@
 // saves what the game has not yet written; a logout that xsm makes on SIGTERM
 // (local, fast, no interaction) ends the game within 5 s even when the files
 // cannot be written; and the session loaded again brings the game back in its
-// own folder, with its table, not in xsm's.
+// own folder, with its table, not in xsm's. When xsm dies without a word, the
+// game saves and ends as at the session's end, where libICE would end it with
+// exit() and nothing saved.
 #include "realprogram.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,7 @@ private slots:
     void localCheckpointSavesWhatIsUnsaved();
     void logoutWithFailingSaveEnds();
     void restoredSessionComesBackInItsFolder();
+    void killedManagerSavesAndEnds();
 
 private:
     QString file(const char *name) const { return QDir(m_folder->path()).filePath(name); }
@@ -216,6 +219,33 @@ void TestXsm::restoredSessionComesBackInItsFolder()
     for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
         QVERIFY2(!QFileInfo::exists(QDir(m_home->path()).filePath(name)), name);
     QVERIFY(stopXsm());
+}
+
+void TestXsm::killedManagerSavesAndEnds()
+{
+    const QString address = startXsm();
+    QVERIFY2(!address.isEmpty(), "xsm named no address");
+    RealProgram program(m_server);
+    QVERIFY(program.start(m_folder->path(), address));
+    QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
+    // xsm has the new client save once; those files go, so that only a save
+    // at the end can bring them back.
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(file("pdsk.txt")) && clock.elapsed() < 10000)
+        QThread::msleep(100);
+    for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
+        QVERIFY(QFile::remove(file(name)));
+
+    clock.restart();
+    QVERIFY(::kill(static_cast<pid_t>(m_xsm.processId()), SIGKILL) == 0);
+    QVERIFY2(program.waitForEnd(5000), "the game did not end within 5 s");
+    qInfo("the game ended %lld ms after xsm was killed", static_cast<long long>(clock.elapsed()));
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
+    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({}));
+    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({}));
 }
 
 int main(int argc, char *argv[])

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,6 +65,29 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
         g_previousHandler(type, context, text);
 }
 
+// libICE's handler for a broken connection to the session manager, which
+// Qt leaves as it is, calls exit(): the manager gone, the game would end from
+// under its windows with nothing saved. Ours ends the game as the session's
+// end does. libICE is in the process only when Qt's X11 support loaded it.
+using IceIoErrorHandler = void (*)(void *);
+
+extern "C" void onSessionManagerLost(void *)
+{
+    if (g_end != nullptr)
+        g_end->sessionManagerLost();
+}
+
+void handleLostSessionManager()
+{
+    void *ice = ::dlopen("libICE.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (ice == nullptr)
+        return;
+    using Setter = IceIoErrorHandler (*)(IceIoErrorHandler);
+    if (auto set = reinterpret_cast<Setter>(::dlsym(ice, "IceSetIOErrorHandler")))
+        set(onSessionManagerLost);
+    ::dlclose(ice);
+}
+
 } // namespace
 
 SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainWindow,
@@ -78,6 +102,7 @@ SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainW
     qApp->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &SessionEnd::saveForSession);
     connect(qGuiApp, &QGuiApplication::saveStateRequest, this, &SessionEnd::saveForSession);
+    handleLostSessionManager();
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the program runs as it would without
@@ -130,6 +155,15 @@ bool SessionEnd::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SessionEnd::sessionManagerLost()
+{
+    if (ProgramEnd::requested())
+        return;
+    // Saved here already, as an older libICE calls exit() when this returns.
+    m_keeper.saveQuietly();
+    end();
 }
 
 void SessionEnd::saveForSession(QSessionManager &manager)

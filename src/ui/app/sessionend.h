@@ -26,6 +26,8 @@ class QWidget;
 // without it nothing is shown, and the quit that follows ends the program
 // quietly, with what it learned already on disk.
 //
+// A session manager that goes away without a word ends the game the same way.
+//
 // When the display goes away, Qt ends the process itself, on Wayland without
 // running exit handlers; its last word about the lost connection is where
 // the lists are written, as a close would write them.
@@ -45,6 +47,9 @@ public:
     // Saves from whichever thread Qt loses its display in; the main thread
     // does the saving, and is waited for a short while only.
     void saveBeforeQtEnds();
+    // The connection to the session manager broke: the manager is gone, and
+    // the game ends as at the session's end.
+    void sessionManagerLost();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,11 +3,11 @@
 #include "game/turncycle.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formcontrol.h"
+// The classes of the controls the tables name.
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>

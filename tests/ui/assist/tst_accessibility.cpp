@@ -64,6 +64,7 @@ private slots:
     void enterAfterAClick_data();
     void enterAfterAClick();
     void enterKeepsTheTakeBox();
+    void enterInAPanelKeepsTheFocusThere();
     void heldKeyIsOnePress_data();
     void heldKeyIsOnePress();
     void everyFocusShowsAMark();
@@ -579,7 +580,7 @@ void TestAccessibility::aClickMovesNoFocus()
 void TestAccessibility::enterAfterAClick_data()
 {
     // Steps: "click <control>" as the mouse does, "type <edit> <text>", "key
-    // Return" to the control with the focus.
+    // Return" or "key Tab" to the control with the focus.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("shown");  // after Enter
     QTest::addColumn<QStringList>("hidden"); // after Enter
@@ -601,9 +602,10 @@ void TestAccessibility::enterAfterAClick_data()
                        "click Button3",
                        "click P2"}
         << QStringList{"GroupBox4", "Button3"} << QStringList{} << 2 << "3 5 6";
-    // Enter in the take box leaves the focus there; the click on the move
-    // button is a click, though it lands on the control that has the focus
-    // after it: Enter then is "Брать" for player 2's row, not "1 ряд".
+    // Enter in the take box leaves the focus there; Tab brings it to the
+    // move button, and the click on it is a click, though it lands on the
+    // control that has the focus: once the button hides, Enter is "Брать" for
+    // player 2's row, not "1 ряд".
     QTest::newRow("two players, Enter in the take box, then clicks")
         << QStringList{"click ToolButton3",
                        "click RadioButton1",
@@ -614,6 +616,8 @@ void TestAccessibility::enterAfterAClick_data()
                        "click P3",
                        "type SpinEdit2 2",
                        "key Return",
+                       "key Tab",
+                       "key Tab",
                        "click Button3",
                        "click P2"}
         << QStringList{"GroupBox4", "Button3"} << QStringList{} << 2 << "4 5 4";
@@ -650,7 +654,7 @@ void TestAccessibility::enterAfterAClick()
         if (words[0] == u"click")
             m_play->click(words[1].toLatin1());
         else if (words[0] == u"key")
-            key(Qt::Key_Return);
+            key(words[1] == u"Tab" ? Qt::Key_Tab : Qt::Key_Return);
         else
             PlayFixture::type(m_play->child<QWidget>(words[1].toLatin1()), words[2]);
     }
@@ -691,6 +695,25 @@ void TestAccessibility::enterKeepsTheTakeBox()
     m_play->click("Button3");
     QCOMPARE(takeText->text(), QStringLiteral("1"));
     QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 5}));
+}
+
+// Enter in a chip-count edit presses the open take box's "Брать", as the OK
+// button first in the window's order; the focus stays in the panel, and the
+// next Space is typed there, not a move.
+void TestAccessibility::enterInAPanelKeepsTheFocusThere()
+{
+    TForm1 &f = *m_play->form;
+    m_play->click("ToolButton1");
+    m_play->click("P3");
+    PlayFixture::type(f.SpinEdit2, QStringLiteral("1"));
+    m_play->click("ToolButton4");
+    PlayFixture::type(f.Editncol1, QStringLiteral("3"));
+    key(Qt::Key_Return);
+    QVERIFY(f.Button3->isVisible());
+    QCOMPARE(focus(), f.Editncol1);
+    key(Qt::Key_Space);
+    QCOMPARE(f.Editncol1->text(), QStringLiteral("3 "));
+    QCOMPARE(f.State.Rows, (zufra::RowCounts{4, 5, 6}));
 }
 
 void TestAccessibility::heldKeyIsOnePress_data()
