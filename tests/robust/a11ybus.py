@@ -283,7 +283,8 @@ def open_everything(bus, app, frame):
         bus.pump(0.4)
     end = time.monotonic() + TIMEOUT
     while time.monotonic() < end:
-        boxes = [node for node in descendants(app) if role_of(node) in ("alert", "dialog")]
+        boxes = [node for node in descendants(app) if role_of(node) in ("alert", "dialog")
+                 and showing(node)]
         if boxes:
             press(find(boxes[0], "push button", "OK"))
             break

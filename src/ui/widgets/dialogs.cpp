@@ -19,37 +19,84 @@ const QString kCancel = QStringLiteral("Отмена");
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
-void okBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+template <class Box> Box &unopened(std::vector<QPointer<Box>> &boxes, QWidget *parent)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    for (const QPointer<Box> &box : boxes) {
+        if (box && !box->isVisible() && box->parentWidget() == parent) {
+            // Sized to its new text and placed over its parent as a new one.
+            box->setAttribute(Qt::WA_Resized, false);
+            box->setAttribute(Qt::WA_Moved, false);
+            return *box;
+        }
+    }
+    boxes.emplace_back(new Box(parent));
+    return *boxes.back();
+}
+
+// A box as made anew: its text, title, icon and buttons.
+void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons)
+{
+    box.setIcon(icon);
+    box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     // A text control in the box's label would tell Qt 6.8's accessibility
     // of text changes on a label that has no text to read, with a warning
     // each; the box's text is read as its label.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
-    box.button(QMessageBox::Ok)->setText(kOk);
-    ProgramEnd::exec(box);
+    box.setText(text);
+    box.setStandardButtons(buttons);
 }
 
 } // namespace
 
+QtDialogs::~QtDialogs()
+{
+    for (const QPointer<QMessageBox> &box : m_boxes) {
+        if (box && box->parentWidget() == nullptr)
+            delete box.data();
+    }
+    for (const QPointer<QInputDialog> &dialog : m_inputs) {
+        if (dialog && dialog->parentWidget() == nullptr)
+            delete dialog.data();
+    }
+}
+
+QMessageBox &QtDialogs::messageBox()
+{
+    return unopened(m_boxes, m_parent);
+}
+
+QInputDialog &QtDialogs::inputDialog()
+{
+    return unopened(m_inputs, m_parent);
+}
+
+void QtDialogs::okBox(int icon, const QString &title, const QString &text)
+{
+    QMessageBox &box = messageBox();
+    prepare(box, QMessageBox::Icon(icon), title, text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(kOk);
+    ProgramEnd::exec(box);
+}
+
 void QtDialogs::failureBox(const QString &message)
 {
-    okBox(m_parent, QMessageBox::Critical, kTitle, message + QLatin1Char('.'));
+    okBox(QMessageBox::Critical, kTitle, message + QLatin1Char('.'));
 }
 
 void QtDialogs::messageDlg(const QString &text, Kind kind)
 {
     if (kind == Kind::Error)
-        okBox(m_parent, QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+        okBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
     else
-        okBox(m_parent, QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
+        okBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
 }
 
 QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
                             const QString &defaultText)
 {
-    QInputDialog dialog(m_parent);
+    QInputDialog &dialog = inputDialog();
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
@@ -57,7 +104,10 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
     dialog.setCancelButtonText(kCancel);
     // A name is one line, also when it is pasted.
     if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        // A validator of its own for each name, which knows only this text.
+        const QValidator *before = edit->validator();
         keepToOneLine(edit);
+        delete before;
         // A reader names the edit by the prompt above it.
         edit->setAccessibleName(prompt);
     }
@@ -66,15 +116,13 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
 
 void QtDialogs::showMessage(const QString &text)
 {
-    okBox(m_parent, QMessageBox::NoIcon, kTitle, text);
+    okBox(QMessageBox::NoIcon, kTitle, text);
 }
 
 bool QtDialogs::question(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::NoTextInteraction); // as in okBox
+    QMessageBox &box = messageBox();
+    prepare(box, QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(kYes);
     box.button(QMessageBox::No)->setText(kNo);
     box.setDefaultButton(QMessageBox::No);

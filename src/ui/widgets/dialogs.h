@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
+#include <vector>
+
+class QInputDialog;
+class QMessageBox;
 class QWidget;
 
 // The modal dialogs of the program, behind one interface so that tests can
@@ -28,9 +33,14 @@ public:
 };
 
 // The real dialogs, on QMessageBox and QInputDialog.
+//
+// A box, once made, lives on hidden for the next: Qt 6.8 tells a screen
+// reader that a box has closed only after it has gone, and Orca 48 then asks
+// for the gone box again and again.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    ~QtDialogs() override;
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void failureBox(const QString &message) override;
@@ -41,5 +51,14 @@ public:
     bool question(const QString &text) override;
 
 private:
+    // One that is not open; a box opened from within another gets one of its
+    // own.
+    QMessageBox &messageBox();
+    QInputDialog &inputDialog();
+    void okBox(int icon, const QString &title, const QString &text);
+
     QWidget *m_parent;
+    // Owned by the parent once it has one.
+    std::vector<QPointer<QMessageBox>> m_boxes;
+    std::vector<QPointer<QInputDialog>> m_inputs;
 };
