@@ -140,15 +140,17 @@ peak_big=$(median <"$scratch/peak.big")
 echo "Running Google Benchmark: the window, then the core..." >&2
 (cd "$scratch" && "$build/bench/zufra_bench_window" --benchmark_format=csv >"$scratch/window.csv" 2>"$scratch/window.err")
 (cd "$scratch" && "$core_build/bench/zufra_bench" --benchmark_format=csv >"$scratch/core.csv" 2>"$scratch/core.err")
-# A list's load and save, today's and before, in turns, each the median of its
-# repetitions.
+# A list's load and save, today's and before's in turns, so that a slower
+# moment of the disk falls on both; each the median of all its repetitions.
 list_filter='^BM_(LoadFromFile|SaveToFile)$'
-list_runs=(--benchmark_filter="$list_filter" --benchmark_repetitions=9
-    --benchmark_report_aggregates_only=true --benchmark_format=csv)
-(cd "$scratch" && "$core_build/bench/zufra_bench" "${list_runs[@]}" >"$scratch/list.csv" 2>/dev/null)
-if [ -n "$before_bench" ]; then
-    (cd "$scratch" && "$before_bench" "${list_runs[@]}" >"$scratch/before.csv" 2>/dev/null)
-fi
+list_runs=(--benchmark_filter="$list_filter" --benchmark_format=csv)
+: >"$scratch/list.csv"; : >"$scratch/before.csv"
+for ((round = 0; round < 11; round++)); do
+    (cd "$scratch" && "$core_build/bench/zufra_bench" "${list_runs[@]}" >>"$scratch/list.csv" 2>/dev/null)
+    if [ -n "$before_bench" ]; then
+        (cd "$scratch" && "$before_bench" "${list_runs[@]}" >>"$scratch/before.csv" 2>/dev/null)
+    fi
+done
 
 # name (without the run options) -> real time in ms; an error row gives "error".
 times_ms() {
@@ -164,11 +166,20 @@ times_ms() {
 }
 times_ms "$scratch/window.csv" >"$scratch/window.times"
 times_ms "$scratch/core.csv" >"$scratch/core.times"
-times_ms "$scratch/list.csv" >"$scratch/list.times"
+# name -> the median of its repetitions' real times in ms (the rows Google
+# Benchmark adds for mean, median, deviation are left out).
+repeated_ms() {
+    times_ms "$1" | awk '$1 !~ /_(mean|median|stddev|cv)$/' | sort -k1,1 -k2,2g |
+        awk '{ n[$1]++; v[$1, n[$1]] = $2 }
+             END { for (k in n) { c = n[k]
+                   m = (c % 2) ? v[k, (c + 1) / 2] : (v[k, c / 2] + v[k, c / 2 + 1]) / 2
+                   printf "%s %.6f\n", k, m } }'
+}
+repeated_ms "$scratch/list.csv" >"$scratch/list.times"
 if [ -n "$before_bench" ]; then
-    times_ms "$scratch/before.csv" >"$scratch/before.times"
+    repeated_ms "$scratch/before.csv" >"$scratch/before.times"
 else # measured on the issue's machine
-    printf '%s\n' "BM_LoadFromFile_median 3.35" "BM_SaveToFile_median 13.3" >"$scratch/before.times"
+    printf '%s\n' "BM_LoadFromFile 3.35" "BM_SaveToFile 13.3" >"$scratch/before.times"
 fi
 ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
 core_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/core.times"; }
@@ -230,8 +241,8 @@ r=$(ratio "$close" "$fsync")
 row "Close of 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$fsync") = ${r}x" \
     "<= 3x" "$(judge "$r" "<=" 3)"
 for name in LoadFromFile SaveToFile; do
-    now=$(awk -v k="BM_${name}_median" '$1 == k { print $2 }' "$scratch/list.times")
-    was=$(awk -v k="BM_${name}_median" '$1 == k { print $2 }' "$scratch/before.times")
+    now=$(awk -v k="BM_$name" '$1 == k { print $2 }' "$scratch/list.times")
+    was=$(awk -v k="BM_$name" '$1 == k { print $2 }' "$scratch/before.times")
     r=$(ratio "$now" "$was")
     row "$name, 100,000 lines, today / before" "$(fmt "$now") / $(fmt "$was") = ${r}x" "<= 1.0x" \
         "$(judge "$r" "<=" 1.0)"
@@ -274,7 +285,8 @@ while read -r name value; do
 done <"$scratch/core.times"
 echo
 if [ -n "$before_bench" ]; then
-    echo "\"Before\": the store of $before_commit, built in $before_build, run just after today's."
+    echo "\"Before\": the store of $before_commit, built in $before_build, run in turns with today's"
+    echo "(eleven rounds of one run each, the median of the eleven)."
 else
     echo "\"Before\": the figures measured on the issue's machine, as no history was at hand."
 fi

@@ -86,6 +86,20 @@ void BM_LoadFromFile(benchmark::State &state)
 }
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 
+// The same into a new list each time, as at start-up, and its lines freed:
+// each line's room is made anew.
+void BM_LoadFromFileFresh(benchmark::State &state)
+{
+    scratch();
+    for (auto _ : state) {
+        zufra::StringList list;
+        zufra::LoadFromFile(list, zufra::kLosingTableFile);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(scratch().bytes()[0].size()));
+}
+BENCHMARK(BM_LoadFromFileFresh)->Unit(benchmark::kMillisecond);
+
 void BM_SaveToFile(benchmark::State &state)
 {
     scratch();

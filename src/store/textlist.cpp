@@ -243,13 +243,12 @@ Span scanToBreak(std::string_view bytes, std::size_t pos)
     return span;
 }
 
-// Decodes a span of the file without breaks into line, NUL bytes, rare,
-// left out. The UTF-8 is written into scratch, which keeps its room from
-// line to line, and copied into the line at its own size: one pass, no
-// sizing pass and no clearing. A line that has room enough from an earlier
-// load keeps it, unless it has far too much.
-void decodeLine(std::string &line, std::string_view span, bool hasNul, bool ascii,
-                std::string &scratch)
+// Decodes a span of the file without breaks into lines[index], made anew at
+// the end of lines, NUL bytes, rare, left out. The UTF-8 is written into scratch, which keeps its
+// room from line to line, and copied into the line at its own size: one pass, no sizing pass and no
+// clearing. A line that has room enough from an earlier load keeps it, unless it has far too much.
+void decodeLine(std::vector<std::string> &lines, std::size_t index, std::string_view span,
+                bool hasNul, bool ascii, std::string &scratch)
 {
     std::string kept;
     if (hasNul) {
@@ -262,6 +261,20 @@ void decodeLine(std::string &line, std::string_view span, bool hasNul, bool asci
         span = kept;
         ascii = IsAscii(span);
     }
+    constexpr std::size_t kScratchLine = 65536;
+    if (!ascii && span.size() > kScratchLine) {
+        // A long line goes straight into room of its own size: a scratch
+        // three times as large would weigh more than the line.
+        const std::size_t size = Utf8SizeOfCp1251(span);
+        if (index == lines.size())
+            lines.emplace_back();
+        std::string &line = lines[index];
+        line = std::string();
+        line.resize(size + kUtf8Slack);
+        WriteUtf8(line.data(), span);
+        line.resize(size);
+        return;
+    }
     if (!ascii) {
         // Three bytes of UTF-8 at most for each byte of the code page.
         if (scratch.size() < 3 * span.size() + kUtf8Slack)
@@ -269,6 +282,12 @@ void decodeLine(std::string &line, std::string_view span, bool hasNul, bool asci
         const char *end = WriteUtf8(scratch.data(), span);
         span = std::string_view(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
     }
+    // A new line is made at its size at once.
+    if (index == lines.size()) {
+        lines.emplace_back(span);
+        return;
+    }
+    std::string &line = lines[index];
     if (line.capacity() > 2 * span.size() + 64)
         line = std::string();
     line.assign(span);
@@ -317,9 +336,7 @@ void readLines(std::vector<std::string> &lines, std::string_view bytes)
     while (pos < bytes.size()) {
         const Span span = scanToBreak(bytes, pos);
         const std::size_t end = span.end;
-        if (count == lines.size())
-            lines.emplace_back();
-        decodeLine(lines[count], bytes.substr(pos, end - pos), span.hasNul, span.ascii, scratch);
+        decodeLine(lines, count, bytes.substr(pos, end - pos), span.hasNul, span.ascii, scratch);
         if (end == bytes.size()) {
             // A last line without its break still counts; NULs after the
             // last break start no further line.

@@ -117,6 +117,10 @@ Run sweep(const QString &folder, const QString &kind, const QStringList &straceO
     QProcess process;
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq")};
     arguments << straceOptions << QStringLiteral(ROBUST_SWEEPER) << folder << kind;
+    // A sanitized build's leak check cannot run under a tracer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("strace"), arguments);
     if (!process.waitForFinished(20000)) {
         process.kill();
