@@ -254,8 +254,10 @@ check_files "$hint"
 # 3. Every test.
 start=$SECONDS
 log=/dev/null
-as_tester "cd zufra && ./test.sh" </dev/null || fail "./test.sh failed"
+rc=0
+as_tester "cd zufra && ./test.sh" </dev/null || rc=$?
 step "./test.sh" $((SECONDS - start))
+[ "$rc" -eq 0 ] || fail "./test.sh failed"
 [ "$(stat -c %Y "$clone/build/zufra")" = "$program_time" ] || fail "./test.sh built the program again"
 
 # 4. Back to the game: nothing to build.
