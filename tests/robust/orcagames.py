@@ -566,11 +566,20 @@ def play_against_computer(player, choose, result, computer_first=False):
 
 
 def transcript(player, speech, mark, name):
+    """What Orca said since mark; the transcript also holds each braille line
+    that changed, marked "braille:"."""
     lines = speech.since(mark)
     if TRANSCRIPTS:
+        both = []
+        for line in speech.lines[mark:]:
+            said, shown = SPEECH.search(line), BRAILLE.search(line)
+            if said:
+                both.append(said.group(1))
+            elif shown and shown.group(1) and (not both or both[-1] != "braille: " + shown.group(1)):
+                both.append("braille: " + shown.group(1))
         os.makedirs(TRANSCRIPTS, exist_ok=True)
         with open(os.path.join(TRANSCRIPTS, name), "w", encoding="utf-8") as out:
-            out.write("\n".join(lines) + "\n")
+            out.write("\n".join(both) + "\n")
     return lines
 
 
