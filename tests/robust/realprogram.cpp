@@ -237,6 +237,23 @@ QString RealProgram::windowTitle(quint64 window) const
     return QString::fromUtf8(output);
 }
 
+bool RealProgram::answerErrorBox()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        for (const quint64 window : windows()) {
+            if (windowTitle(window) != QStringLiteral("Зуфра"))
+                continue;
+            if (!pressKey(window, QStringLiteral("Return")))
+                return false;
+            return waitForOneWindow() != 0;
+        }
+        QThread::msleep(200);
+    }
+    return false;
+}
+
 bool RealProgram::requestClose(quint64 window) const
 {
     return sendCloseRequest(m_server.display().toLocal8Bit().constData(), window);

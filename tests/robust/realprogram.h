@@ -78,6 +78,9 @@ public:
     // Waits until the process shows exactly one visible window; 0 when not.
     quint64 waitForOneWindow() const;
     QString windowTitle(quint64 window) const;
+    // Waits for the program's error box ("Зуфра"), answers it with Enter and
+    // waits until only the main window is left; false when no box came.
+    bool answerErrorBox();
     // A close request, as a window manager sends it when the close box is
     // clicked (WM_DELETE_WINDOW).
     bool requestClose(quint64 window) const;

@@ -80,7 +80,8 @@ void TestEndings::learnWhileSavesFail(RealProgram &program)
     QVERIFY(program.start(m_folder->path()));
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the game was not won");
-    // The failed save said nothing and wrote nothing.
+    // The failed save is told once, and wrote nothing.
+    QVERIFY(program.answerErrorBox());
     QCOMPARE(program.windows().size(), 1);
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
@@ -264,6 +265,8 @@ void TestEndings::startInSession(QProcess &manager, RealProgram &program)
     QVERIFY(!linesUntil(manager, "registered").isEmpty());
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the game was not won");
+    // The failed save of the position learned is told once.
+    QVERIFY(program.answerErrorBox());
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
 }
 

@@ -125,6 +125,8 @@ void TestXsm::learnInSession(RealProgram &program)
     QVERIFY(program.start(m_folder->path(), address));
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the game was not won");
+    // The failed save of the position learned is told once.
+    QVERIFY(program.answerErrorBox());
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
 }
 

@@ -211,10 +211,10 @@ void TForm1::ConfirmMove()
         Knowledge lists = knowledge();
         const std::int32_t before = State.PositionCount;
         RecordLosingPosition(State, lists, m_knowledgeOutcome);
-        // A position learned goes to disk at once; if it cannot, the close
-        // tries again and tells.
+        // A position learned goes to disk at once; if it cannot, the player
+        // is told, and the close tries again.
         if (State.PositionCount != before)
-            m_keeper->saveQuietly();
+            m_keeper->saveLearned(m_dialogs);
     }
 }
 

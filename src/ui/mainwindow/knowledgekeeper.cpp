@@ -98,6 +98,19 @@ bool KnowledgeKeeper::saveQuietly()
     return true;
 }
 
+void KnowledgeKeeper::saveLearned(Dialogs &dialogs)
+{
+    try {
+        zufra::SaveKnowledge(m_lists(), m_outcome);
+    } catch (const std::exception &error) {
+        failed();
+        if (!std::exchange(m_learnedFailureTold, true))
+            dialogs.failureBox(QString::fromStdString(error.what()));
+        return;
+    }
+    saved();
+}
+
 void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)
 {
     zufra::WriteInitialKnowledge();

@@ -32,6 +32,10 @@ public:
     void saveAtClose();
     // The same save without a word: false when a file could not be written.
     bool saveQuietly();
+    // The save of a position just learned. The first one of a run that fails
+    // is told in the failure box, so that the player knows the table is not
+    // on disk; later ones are not, and the close tries again and tells.
+    void saveLearned(Dialogs &dialogs);
 
     // The restore (RestoreKnowledge), renewing outcome. Once the initial
     // copies are on disk, the files hold what the lists are about to: a
@@ -57,4 +61,5 @@ private:
     std::function<zufra::Knowledge()> m_lists;
     const zufra::KnowledgeOutcome &m_outcome;
     bool m_closeFailed = false;
+    bool m_learnedFailureTold = false;
 };

@@ -52,7 +52,7 @@ class TestClosing : public QObject {
     Q_OBJECT
 
 private slots:
-    void learnedSaveFailsQuietly();
+    void learnedSaveFailureIsToldOnce();
     void closeAfterAFailedSave();
     void folderBackAfterAFailure();
     void restoreAfterAFailure();
@@ -81,15 +81,19 @@ void TestClosing::restoreAfterAFailure()
     QVERIFY(!f.form->keeper().closeFailed());
 }
 
-// The folder named pdsk.txt stops every save at its first file.
-void TestClosing::learnedSaveFailsQuietly()
+// The folder named pdsk.txt stops every save at its first file. The first
+// learned position that cannot be written is told, a second one is not.
+void TestClosing::learnedSaveFailureIsToldOnce()
 {
     PlayFixture f;
     QVERIFY(QDir().mkdir("pdsk.txt"));
     learnPosition(f);
     QCOMPARE(f.positionRecord(), (QStringList{"9", "0", "6", "6"}));
-    QCOMPARE(f.dialogs.takeShown(), QStringList());
+    QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
     QVERIFY(!QFile::exists("pozicia.txt"));
+    learnPosition(f);
+    QCOMPARE(f.positionRecord(), (QStringList{"10", "0", "6", "6"}));
+    QCOMPARE(f.dialogs.takeShown(), QStringList());
 
     QVERIFY(!f.form->close());
     QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
@@ -101,7 +105,7 @@ void TestClosing::learnedSaveFailsQuietly()
     QCOMPARE(QFile::exists("pdsk.txt") && QFile::exists("othcet.txt"), true);
     QFile record("pozicia.txt");
     QVERIFY(record.open(QIODevice::ReadOnly));
-    QCOMPARE(record.readAll(), QByteArray("9\r\n0\r\n6\r\n6\r\n"));
+    QCOMPARE(record.readAll(), QByteArray("10\r\n0\r\n6\r\n6\r\n"));
 }
 
 // The working folder removed under the running program: nothing can bring it
