@@ -132,6 +132,14 @@ QByteArray positionRecordAfter(const Learned &last)
                    counts.substr(2, 1)});
 }
 
+void compareLearned(const QString &folder, const QList<Learned> &learned)
+{
+    const QDir dir(folder);
+    QCOMPARE(readFile(dir.filePath("pdsk.txt")), losingTableAfter(learned));
+    QCOMPARE(readFile(dir.filePath("othcet.txt")), gameReportAfter(learned));
+    QCOMPARE(readFile(dir.filePath("pozicia.txt")), positionRecordAfter(learned.last()));
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -237,21 +245,24 @@ QString RealProgram::windowTitle(quint64 window) const
     return QString::fromUtf8(output);
 }
 
-bool RealProgram::answerErrorBox()
+quint64 RealProgram::waitForBox(const QString &title, int milliseconds) const
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < milliseconds) {
         for (const quint64 window : windows()) {
-            if (windowTitle(window) != QStringLiteral("Зуфра"))
-                continue;
-            if (!pressKey(window, QStringLiteral("Return")))
-                return false;
-            return waitForOneWindow() != 0;
+            if (windowTitle(window) == title)
+                return window;
         }
         QThread::msleep(200);
     }
-    return false;
+    return 0;
+}
+
+bool RealProgram::answerErrorBox()
+{
+    const quint64 box = waitForBox();
+    return box != 0 && pressKey(box, QStringLiteral("Return")) && waitForOneWindow() != 0;
 }
 
 bool RealProgram::requestClose(quint64 window) const

@@ -53,6 +53,8 @@ struct Learned {
 QByteArray losingTableAfter(const QList<Learned> &learned);
 QByteArray gameReportAfter(const QList<Learned> &learned);
 QByteArray positionRecordAfter(const Learned &last);
+// The three files of folder hold what the learned games leave there.
+void compareLearned(const QString &folder, const QList<Learned> &learned);
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
@@ -78,8 +80,12 @@ public:
     // Waits until the process shows exactly one visible window; 0 when not.
     quint64 waitForOneWindow() const;
     QString windowTitle(quint64 window) const;
-    // Waits for the program's error box ("Зуфра"), answers it with Enter and
-    // waits until only the main window is left; false when no box came.
+    // Waits for a box of the program by its title (the error box and the
+    // questions are "Зуфра", the main window " Зуфра"); 0 when none came.
+    quint64 waitForBox(const QString &title = QStringLiteral("Зуфра"),
+                       int milliseconds = 30000) const;
+    // Waits for the error box, answers it with Enter and waits until only the
+    // main window is left; false when no box came.
     bool answerErrorBox();
     // A close request, as a window manager sends it when the close box is
     // clicked (WM_DELETE_WINDOW).

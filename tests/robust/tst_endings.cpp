@@ -49,7 +49,6 @@ private:
     static QList<QByteArray> linesUntil(QProcess &manager, const QByteArray &last);
     // The program's box, titled "Зуфра" as the main window is not; 0 when
     // none showed.
-    static quint64 waitForBox(const RealProgram &program);
 
     std::unique_ptr<XServer> m_server;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -66,9 +65,7 @@ void TestEndings::init()
 
 void TestEndings::compareLearned(const QList<Learned> &numbers)
 {
-    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter(numbers));
-    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter(numbers));
-    QCOMPARE(readFile(file("pozicia.txt")), positionRecordAfter(numbers.last()));
+    ::compareLearned(m_folder->path(), numbers);
     QCOMPARE(
         QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
@@ -151,7 +148,7 @@ void TestEndings::signalDuringStartupBox()
     RealProgram program(*m_server);
     QVERIFY(program.start(m_folder->path()));
     // The box, titled "Зуфра"; the main window's title begins with a blank.
-    QVERIFY2(waitForBox(program) != 0, program.process.readAll().constData());
+    QVERIFY2(program.waitForBox() != 0, program.process.readAll().constData());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"pozicia.txt"});
 
     QElapsedTimer clock;
@@ -178,19 +175,11 @@ void TestEndings::signalDuringABox()
     // in the hint panel, points from the window's layout.
     QVERIFY(program.clickAt(11 + 484 + 70, 13));
     QVERIFY(program.clickAt(432 + 8 + 116, 32 + 304 + 8));
-    quint64 box = 0;
+    QVERIFY2(program.waitForBox(QStringLiteral("Предупреждение")) != 0,
+             "the warning box did not show");
+
     QElapsedTimer clock;
     clock.start();
-    while (box == 0 && clock.elapsed() < 20000) {
-        for (const quint64 window : program.windows()) {
-            if (program.windowTitle(window) == QStringLiteral("Предупреждение"))
-                box = window;
-        }
-        QThread::msleep(200);
-    }
-    QVERIFY2(box != 0, "the warning box did not show");
-
-    clock.restart();
     QVERIFY(program.signal(SIGTERM));
     QVERIFY2(program.waitForEnd(5000), "the program did not end within 5 s");
     qInfo("ended %lld ms after the signal", static_cast<long long>(clock.elapsed()));
@@ -235,20 +224,6 @@ QList<QByteArray> TestEndings::linesUntil(QProcess &manager, const QByteArray &l
     qWarning() << "the session manager said" << lines << "and is" << manager.state()
                << "with exit code" << manager.exitCode();
     return {};
-}
-
-quint64 TestEndings::waitForBox(const RealProgram &program)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        for (const quint64 window : program.windows()) {
-            if (program.windowTitle(window) == QStringLiteral("Зуфра"))
-                return window;
-        }
-        QThread::msleep(200);
-    }
-    return 0;
 }
 
 void TestEndings::startInSession(QProcess &manager, RealProgram &program)
@@ -342,7 +317,7 @@ void TestEndings::sessionLogoutAskedCanBeCancelled()
 
     manager.write("shutdown-ask\n");
     QVERIFY(manager.waitForBytesWritten(10000));
-    const quint64 question = waitForBox(program);
+    const quint64 question = program.waitForBox();
     QVERIFY(question != 0);
     // "Нет" is the question's default button.
     QVERIFY(program.pressKey(question, "Return"));

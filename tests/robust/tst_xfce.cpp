@@ -79,7 +79,6 @@ private:
     bool logout() { return callManager("Logout", {"boolean:false", "boolean:true"}); }
     bool waitForSessionEnd();
     void learnInSession(RealProgram &program);
-    void compareLearned();
     // The game that the manager started itself, or 0.
     pid_t restoredGame() const;
 
@@ -201,13 +200,6 @@ void TestXfce::learnInSession(RealProgram &program)
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
 }
 
-void TestXfce::compareLearned()
-{
-    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({{21}}));
-    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({{21}}));
-    QCOMPARE(readFile(file("pozicia.txt")), positionRecordAfter({21}));
-}
-
 pid_t TestXfce::restoredGame() const
 {
     const QString executable = QFileInfo(QStringLiteral(ZUFRA_PROGRAM)).canonicalFilePath();
@@ -235,7 +227,7 @@ void TestXfce::checkpointSavesWhatIsUnsaved()
     while (readFile(file("pozicia.txt")) != positionRecordAfter({21}) && clock.elapsed() < 10000)
         QThread::msleep(100);
     qInfo("saved %lld ms after the checkpoint", static_cast<long long>(clock.elapsed()));
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     QCOMPARE(program.windows().size(), 1); // still running, no box
     QVERIFY(logout());
     QVERIFY(program.waitForEnd());
@@ -251,16 +243,7 @@ void TestXfce::logoutWithFailingSaveAsks()
 
     // "Нет", the question's default: the game stays, and so does the session.
     QVERIFY(logout());
-    quint64 question = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (question == 0 && clock.elapsed() < 20000) {
-        for (const quint64 window : program.windows()) {
-            if (program.windowTitle(window) == QStringLiteral("Зуфра"))
-                question = window;
-        }
-        QThread::msleep(200);
-    }
+    quint64 question = program.waitForBox();
     QVERIFY2(question != 0, "no question");
     QThread::msleep(500);
     QVERIFY(program.pressKey(question, "Return"));
@@ -271,18 +254,11 @@ void TestXfce::logoutWithFailingSaveAsks()
 
     // Asked again, "Да": the game ends without saving, and the session ends.
     QVERIFY(logout());
-    question = 0;
-    clock.restart();
-    while (question == 0 && clock.elapsed() < 20000) {
-        for (const quint64 window : program.windows()) {
-            if (program.windowTitle(window) == QStringLiteral("Зуфра"))
-                question = window;
-        }
-        QThread::msleep(200);
-    }
+    question = program.waitForBox();
     QVERIFY2(question != 0, "no question the second time");
     QThread::msleep(500);
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(program.pressKey(question, "shift+Tab"));
     QVERIFY(program.pressKey(question, "space"));
     // The manager orders the end once every client is done.
@@ -303,7 +279,7 @@ void TestXfce::restoredSessionComesBackInItsFolder()
     QVERIFY(logout());
     QVERIFY(program.waitForEnd());
     QVERIFY(waitForSessionEnd());
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     if (QTest::currentTestFailed())
         return;
 
@@ -326,7 +302,7 @@ void TestXfce::restoredSessionComesBackInItsFolder()
     while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(restored)) &&
            clock.elapsed() < 10000)
         QThread::msleep(100);
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
         QVERIFY2(!QFileInfo::exists(homeFile(name)), name);
     QVERIFY(logout());

@@ -45,7 +45,6 @@ private:
     // Starts the game in the session and plays a learned game while the save
     // after it fails; pdsk.txt is left a folder.
     void learnInSession(RealProgram &program);
-    void compareLearned();
 
     XServer m_server;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -130,13 +129,6 @@ void TestXsm::learnInSession(RealProgram &program)
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
 }
 
-void TestXsm::compareLearned()
-{
-    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter({{21}}));
-    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter({{21}}));
-    QCOMPARE(readFile(file("pozicia.txt")), positionRecordAfter({21}));
-}
-
 void TestXsm::localCheckpointSavesWhatIsUnsaved()
 {
     RealProgram program(m_server);
@@ -151,7 +143,7 @@ void TestXsm::localCheckpointSavesWhatIsUnsaved()
     while (readFile(file("pozicia.txt")) != positionRecordAfter({21}) && clock.elapsed() < 10000)
         QThread::msleep(100);
     qInfo("saved %lld ms after the checkpoint", static_cast<long long>(clock.elapsed()));
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     QCOMPARE(program.windows().size(), 1); // still running, no box
     QVERIFY(stopXsm());
     QVERIFY(program.waitForEnd());
@@ -185,7 +177,7 @@ void TestXsm::restoredSessionComesBackInItsFolder()
     QVERIFY(QDir(m_folder->path()).rmdir("pdsk.txt"));
     QVERIFY(stopXsm());
     QVERIFY(program.waitForEnd());
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     if (QTest::currentTestFailed())
         return;
 
@@ -217,7 +209,7 @@ void TestXsm::restoredSessionComesBackInItsFolder()
     while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(restored)) &&
            clock.elapsed() < 10000)
         QThread::msleep(100);
-    compareLearned();
+    compareLearned(m_folder->path(), {{21}});
     for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
         QVERIFY2(!QFileInfo::exists(QDir(m_home->path()).filePath(name)), name);
     QVERIFY(stopXsm());
