@@ -48,27 +48,37 @@ void TestRealKeys::cleanup()
     m_server.reset();
 }
 
-using Chips = std::array<int, 3>;
+// The rows as drawn, "4 5 6", so that a failure prints what the board shows.
+static QString chips(const RealProgram &program)
+{
+    const std::array<int, 3> rows = program.chipsShown();
+    return QStringLiteral("%1 %2 %3").arg(rows[0]).arg(rows[1]).arg(rows[2]);
+}
 
 void TestRealKeys::heldKeyIsOnePress()
 {
     RealProgram &program = *m_program;
     QVERIFY(program.beginMoveOnRow3(QStringLiteral("1")));
-    QCOMPARE(program.chipsShown(), (Chips{4, 5, 6}));
+    QCOMPARE(chips(program), QStringLiteral("4 5 6"));
     // Enter held in the take box presses "Брать", and the focus stays there:
     // no move.
     QVERIFY(program.holdKey(QStringLiteral("Return"), 1000));
-    QCOMPARE(program.chipsShown(), (Chips{4, 5, 6}));
+    QCOMPARE(chips(program), QStringLiteral("4 5 6"));
     // On to the move button past "Брать"; Space held there is one move, and
     // the computer, whose move the button now offers, has not moved.
     QVERIFY(program.key(QStringLiteral("Tab")));
     QVERIFY(program.key(QStringLiteral("Tab")));
     QVERIFY(program.holdKey(QStringLiteral("space"), 1000));
-    QCOMPARE(program.chipsShown(), (Chips{4, 5, 5}));
+    // A loaded machine may draw the move late; once drawn, it stays alone.
+    QTRY_COMPARE_WITH_TIMEOUT(chips(program), QStringLiteral("4 5 5"), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(chips(program), QStringLiteral("4 5 5"));
     // Enter held on it now: the computer's move, once (all 4 of row 1, by its
     // strategy on 4, 5, 5).
     QVERIFY(program.holdKey(QStringLiteral("Return"), 1000));
-    QCOMPARE(program.chipsShown(), (Chips{0, 5, 5}));
+    QTRY_COMPARE_WITH_TIMEOUT(chips(program), QStringLiteral("0 5 5"), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(chips(program), QStringLiteral("0 5 5"));
 }
 
 void TestRealKeys::noWakeupUnderABox()

@@ -216,5 +216,5 @@ void SessionEnd::saveBeforeQtEnds()
             saved.release();
         },
         Qt::QueuedConnection);
-    saved.tryAcquire(1, 3000);
+    saved.tryAcquire(1, 10000);
 }
