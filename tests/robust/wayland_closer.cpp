@@ -32,5 +32,5 @@ int main(int argc, char *argv[])
     }
     // From the event loop, where the compositor's request would arrive.
     QTimer::singleShot(0, &windows.Form1, [&windows] { windows.Form1.windowHandle()->close(); });
-    return application.exec();
+    return leaveProgram(application.exec());
 }

@@ -58,5 +58,5 @@ int main(int argc, char *argv[])
     // An end asked for during start-up, in a box of the first showing too,
     // is not followed by the main loop.
     const int code = ProgramEnd::requested() ? 0 : application.exec();
-    return end.finish(code);
+    return leaveProgram(end.finish(code));
 }
