@@ -141,9 +141,10 @@ QString TestXfce::startSession()
     // The bus, from the manager's own environment; the address, from the
     // failsafe session's one command, which a saved session does not run.
     m_bus.clear();
+    // The first session of a fresh machine sets itself up for a while.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30000 && m_session.state() == QProcess::Running) {
+    while (clock.elapsed() < 90000 && m_session.state() == QProcess::Running) {
         if (m_bus.isEmpty())
             m_bus = managerBus();
         const QByteArray address = readFile(homeFile("address")).trimmed();
