@@ -65,7 +65,9 @@ void TestEndings::init()
 
 void TestEndings::compareLearned(const QList<Learned> &numbers)
 {
-    ::compareLearned(m_folder->path(), numbers);
+    QCOMPARE(readFile(file("pdsk.txt")), losingTableAfter(numbers));
+    QCOMPARE(readFile(file("othcet.txt")), gameReportAfter(numbers));
+    QCOMPARE(readFile(file("pozicia.txt")), positionRecordAfter(numbers.last()));
     QCOMPARE(
         QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
@@ -237,7 +239,8 @@ void TestEndings::startInSession(QProcess &manager, RealProgram &program)
 
     QVERIFY(QDir(m_folder->path()).mkdir("pdsk.txt"));
     QVERIFY(program.start(m_folder->path(), address));
-    QVERIFY(!linesUntil(manager, "registered").isEmpty());
+    QVERIFY(manager.waitForReadyRead(20000));
+    QCOMPARE(manager.readLine(), QByteArray("registered\n"));
     QVERIFY2(program.waitForWindow(), program.process.readAll().constData());
     QVERIFY2(program.playLearnedGame(true), "the game was not won");
     // The failed save of the position learned is told once.
@@ -267,8 +270,10 @@ void TestEndings::sessionCheckpointSaves()
     QVERIFY(QDir(m_folder->path()).rmdir("pdsk.txt"));
 
     manager.write(kind + "\n");
+    // The folder to restart in comes first, then the answer.
     const QList<QByteArray> lines = linesUntil(manager, "saved");
     QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), QByteArray("saved"));
     QVERIFY2(lines.contains("directory " + QDir(m_folder->path()).canonicalPath().toUtf8()),
              lines.join(' ').constData());
     compareLearned({{21}});
