@@ -86,29 +86,28 @@ void KnowledgeKeeper::saveAtClose()
     saved();
 }
 
-bool KnowledgeKeeper::saveQuietly()
-{
-    try {
-        zufra::SaveKnowledge(m_lists(), m_outcome);
-    } catch (const std::exception &) {
-        failed();
-        return false;
-    }
-    saved();
-    return true;
-}
-
-void KnowledgeKeeper::saveLearned(Dialogs &dialogs)
+std::optional<QString> KnowledgeKeeper::save()
 {
     try {
         zufra::SaveKnowledge(m_lists(), m_outcome);
     } catch (const std::exception &error) {
         failed();
-        if (!std::exchange(m_learnedFailureTold, true))
-            dialogs.failureBox(QString::fromStdString(error.what()));
-        return;
+        return QString::fromStdString(error.what());
     }
     saved();
+    return std::nullopt;
+}
+
+bool KnowledgeKeeper::saveQuietly()
+{
+    return !save();
+}
+
+void KnowledgeKeeper::saveLearned(Dialogs &dialogs)
+{
+    const std::optional<QString> error = save();
+    if (error && !std::exchange(m_learnedFailureTold, true))
+        dialogs.failureBox(*error);
 }
 
 void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)

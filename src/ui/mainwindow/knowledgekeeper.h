@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Dialogs;
 
@@ -55,6 +56,8 @@ public:
     static QString unsavedQuestion(const zufra::KnowledgeOutcome &outcome);
 
 private:
+    // A save that says nothing: the store's message when it failed.
+    std::optional<QString> save();
     void saved();
     void failed();
 
