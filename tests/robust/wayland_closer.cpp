@@ -1,8 +1,9 @@
-// The program's own windows on the wayland platform, built as main() builds
-// them, with the main window then closed the way a compositor closes it: a
-// close request to its platform window. The real program cannot be closed from
-// outside under a headless compositor, which has no input to click its close
-// box with, and the program itself keeps no command line for a test to use.
+// The program's own windows on the wayland platform, built and ended as
+// main() builds and ends them, with the main window then closed the way a
+// compositor closes it: a close request to its platform window. The real program cannot be closed
+// from outside under a headless compositor, which has no input to click its close box with, and the
+// program itself keeps no command line for a test to use.
+#include "ui/app/programend.h"
 #include "ui/app/programwindows.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     int qtArgc = argc > 0 ? 1 : 0;
+    ProgramEnd::prepareApplication();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("zufra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zufra.Zufra"));
@@ -25,6 +27,7 @@ int main(int argc, char *argv[])
     }
 
     ProgramWindows windows;
+    ProgramEnd end(windows.Form1.keeper(), windows.dialogs, windows.Form1);
     windows.Form1.show();
     if (!QTest::qWaitForWindowExposed(&windows.Form1, 20000)) {
         std::fputs("the main window was never exposed\n", stderr);
@@ -32,5 +35,5 @@ int main(int argc, char *argv[])
     }
     // From the event loop, where the compositor's request would arrive.
     QTimer::singleShot(0, &windows.Form1, [&windows] { windows.Form1.windowHandle()->close(); });
-    return leaveProgram(application.exec());
+    return end.finish(application.exec());
 }

@@ -1,7 +1,6 @@
 #include "ui/app/folderlock.h"
+#include "ui/app/programend.h"
 #include "ui/app/programwindows.h"
-#include "ui/app/sessionend.h"
-#include "ui/widgets/programend.h"
 
 #include <QApplication>
 
@@ -37,6 +36,7 @@ int main(int argc, char *argv[])
     // joins the session again as the client it was.
     const bool restored = argc == 3 && std::strcmp(argv[1], "-session") == 0;
     int qtArgc = restored ? 3 : std::min(argc, 1);
+    ProgramEnd::prepareApplication();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("zufra"));
     // Lets the desktop match the window to its menu entry and icon.
@@ -52,11 +52,11 @@ int main(int argc, char *argv[])
     }
 
     ProgramWindows windows;
-    SessionEnd end(windows.Form1.keeper(), windows.dialogs, windows.Form1);
+    ProgramEnd end(windows.Form1.keeper(), windows.dialogs, windows.Form1);
     windows.Form1.show();
     tellOfTheFolder(lock, windows.dialogs);
     // An end asked for during start-up, in a box of the first showing too,
     // is not followed by the main loop.
-    const int code = ProgramEnd::requested() ? 0 : application.exec();
-    return leaveProgram(end.finish(code));
+    const int code = end.requested() ? 0 : application.exec();
+    return end.finish(code);
 }

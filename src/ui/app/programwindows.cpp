@@ -2,11 +2,6 @@
 
 #include "ui/assist/accessibility.h"
 
-#include <QGuiApplication>
-
-#include <cstdio>
-#include <cstdlib>
-
 ProgramWindows::AccessibleFirst::AccessibleFirst()
 {
     installAccessibleInterfaces();
@@ -20,13 +15,4 @@ ProgramWindows::ProgramWindows() : Form1(dialogs)
     obigr.setAttribute(Qt::WA_QuitOnClose, false);
     Form1.setHelpWindow(&obigr);
     makeAccessible(Form1);
-}
-
-int leaveProgram(int code)
-{
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    return code;
 }

@@ -26,9 +26,3 @@ public:
     TForm1 Form1;
     Tobigr obigr;
 };
-
-// The process's exit code, once all is saved. On
-// Wayland the process ends here: Qt's client can hang in its own teardown,
-// waiting for its event thread to leave wl_display_read_events (seen with Qt
-// 6.4 and 6.8), and a game whose window is gone would linger.
-int leaveProgram(int code);

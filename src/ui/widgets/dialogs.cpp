@@ -1,6 +1,5 @@
 #include "ui/widgets/dialogs.h"
 
-#include "ui/widgets/programend.h"
 #include "ui/widgets/widgets.h"
 
 #include <QInputDialog>
@@ -72,12 +71,30 @@ QInputDialog &QtDialogs::inputDialog()
     return unopened(m_inputs, m_parent);
 }
 
+void QtDialogs::closeForTheEnd()
+{
+    m_ended = true;
+    for (const QPointer<QMessageBox> &box : m_boxes) {
+        if (box && box->isVisible())
+            box->done(QDialog::Rejected);
+    }
+    for (const QPointer<QInputDialog> &dialog : m_inputs) {
+        if (dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+}
+
+int QtDialogs::exec(QDialog &box)
+{
+    return m_ended ? int(QDialog::Rejected) : box.exec();
+}
+
 void QtDialogs::okBox(int icon, const QString &title, const QString &text)
 {
     QMessageBox &box = messageBox();
     prepare(box, QMessageBox::Icon(icon), title, text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(kOk);
-    ProgramEnd::exec(box);
+    exec(box);
 }
 
 void QtDialogs::failureBox(const QString &message)
@@ -111,7 +128,7 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
         // A reader names the edit by the prompt above it.
         edit->setAccessibleName(prompt);
     }
-    return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)
@@ -127,5 +144,5 @@ bool QtDialogs::question(const QString &text)
     box.button(QMessageBox::No)->setText(kNo);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return ProgramEnd::exec(box) == QMessageBox::Yes;
+    return exec(box) == QMessageBox::Yes;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QDialog;
 class QInputDialog;
 class QMessageBox;
 class QWidget;
@@ -50,15 +51,21 @@ public:
     void showMessage(const QString &text) override;
     bool question(const QString &text) override;
 
+    // The program ends: each open box returns from its loop as if cancelled,
+    // and none opens any more (one asked for returns at once, cancelled).
+    void closeForTheEnd();
+
 private:
     // One that is not open; a box opened from within another gets one of its
     // own.
     QMessageBox &messageBox();
     QInputDialog &inputDialog();
     void okBox(int icon, const QString &title, const QString &text);
+    int exec(QDialog &box);
 
     QWidget *m_parent;
     // Owned by the parent once it has one.
     std::vector<QPointer<QMessageBox>> m_boxes;
     std::vector<QPointer<QInputDialog>> m_inputs;
+    bool m_ended = false;
 };

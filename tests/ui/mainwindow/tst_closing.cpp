@@ -61,7 +61,7 @@ private slots:
 };
 
 // A restore that writes the files is a save that went through: nothing of the
-// failed close is left to ask about, or to write over the files at exit.
+// failed close is left to ask about.
 void TestClosing::restoreAfterAFailure()
 {
     PlayFixture f;

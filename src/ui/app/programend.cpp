@@ -1,7 +1,7 @@
-#include "ui/app/sessionend.h"
+#include "ui/app/programend.h"
 
 #include "ui/mainwindow/knowledgekeeper.h"
-#include "ui/widgets/programend.h"
+#include "ui/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,12 +47,12 @@ extern "C" void onSignal(int number)
     errno = savedErrno;
 }
 
-SessionEnd *g_end = nullptr;
+ProgramEnd *g_end = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 
-// Qt's words just before it ends the process for a lost display: on X11 it
-// calls exit(), on Wayland _exit() from its own thread for the display, which
-// runs no exit handler at all.
+// Qt's words just before it ends the process for a lost display, in Qt 6.4
+// and 6.8 alike: Qt gives no signal, event or return from exec() for it, so
+// its warning is the only moment left to save in.
 bool tellsOfLostDisplay(const QString &text)
 {
     return text.startsWith(QLatin1String("The Wayland connection")) ||
@@ -60,15 +62,16 @@ bool tellsOfLostDisplay(const QString &text)
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (g_end != nullptr && tellsOfLostDisplay(text))
-        g_end->saveBeforeQtEnds();
+        g_end->displayLost();
     if (g_previousHandler != nullptr)
         g_previousHandler(type, context, text);
 }
 
 // libICE's handler for a broken connection to the session manager, which
 // Qt leaves as it is, calls exit(): the manager gone, the game would end from
-// under its windows with nothing saved. Ours ends the game as the session's
-// end does. libICE is in the process only when Qt's X11 support loaded it.
+// under its windows with nothing saved. Ours asks for the end instead, and
+// libICE then reports the error to Qt, which closes the connection. libICE is
+// in the process only when Qt's X11 support loaded it.
 using IceIoErrorHandler = void (*)(void *);
 
 extern "C" void onSessionManagerLost(void *)
@@ -90,7 +93,19 @@ void handleLostSessionManager()
 
 } // namespace
 
-SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainWindow,
+void ProgramEnd::prepareApplication()
+{
+    // Qt's own event loop rather than GLib's. Where the desktop is GNOME (or
+    // another GTK desktop), Qt loads its GTK3 platform theme, and GDK opens a
+    // display connection of its own, which only GLib's loop reads. When the
+    // display goes, GDK ends the process at the first read of it, before Qt
+    // says a word, and nothing would be saved. Unread, GDK's connection never
+    // ends anything; the theme keeps the fonts and colours it read at start,
+    // and the boxes still follow the desktop.
+    qputenv("QT_NO_GLIB", "1");
+}
+
+ProgramEnd::ProgramEnd(KnowledgeKeeper &keeper, QtDialogs &dialogs, QWidget &mainWindow,
                        QObject *parent)
     : QObject(parent), m_keeper(keeper), m_dialogs(dialogs), m_mainWindow(mainWindow)
 {
@@ -100,14 +115,14 @@ SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainW
     // The session manager's quit comes as a quit event while the main window
     // is still open; every other quit follows its close.
     qApp->installEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &SessionEnd::saveForSession);
-    connect(qGuiApp, &QGuiApplication::saveStateRequest, this, &SessionEnd::saveForSession);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &ProgramEnd::saveForSession);
+    connect(qGuiApp, &QGuiApplication::saveStateRequest, this, &ProgramEnd::saveForSession);
     handleLostSessionManager();
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the program runs as it would without
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &SessionEnd::readSignal);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &ProgramEnd::readSignal);
 
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -117,7 +132,7 @@ SessionEnd::SessionEnd(KnowledgeKeeper &keeper, Dialogs &dialogs, QWidget &mainW
         ::sigaction(number, &action, nullptr);
 }
 
-SessionEnd::~SessionEnd()
+ProgramEnd::~ProgramEnd()
 {
     qInstallMessageHandler(g_previousHandler);
     g_end = nullptr;
@@ -130,43 +145,48 @@ SessionEnd::~SessionEnd()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
-void SessionEnd::readSignal()
+void ProgramEnd::request()
+{
+    if (m_requested)
+        return;
+    m_requested = true;
+    // A second signal, of any of the three, ends the program at once.
+    defaultSignals();
+    // Each box returns from its own loop as if cancelled, so that the code
+    // after it takes its most careful way; a box asked for later never shows.
+    m_dialogs.closeForTheEnd();
+    // Every loop that runs now returns, a box's as well as a session
+    // manager's wait; the main one, when it has not started yet, is never
+    // started (main asks requested() first).
+    QCoreApplication::exit(0);
+}
+
+void ProgramEnd::readSignal()
 {
     unsigned char byte = 0;
     if (::read(g_pipe[0], &byte, 1) != 1 || m_signal != 0)
         return;
     m_signal = byte;
-    end();
+    request();
 }
 
-void SessionEnd::end()
-{
-    // A second signal, of any of the three, ends the program at once.
-    defaultSignals();
-    ProgramEnd::request();
-}
-
-bool SessionEnd::eventFilter(QObject *watched, QEvent *event)
+bool ProgramEnd::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::Quit && m_mainWindow.isVisible() &&
-        !ProgramEnd::requested()) {
+        !m_requested) {
         // Not a close: nothing may ask or show a box now.
-        end();
+        request();
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-void SessionEnd::sessionManagerLost()
+void ProgramEnd::sessionManagerLost()
 {
-    if (ProgramEnd::requested())
-        return;
-    // Saved here already, as an older libICE calls exit() when this returns.
-    m_keeper.saveQuietly();
-    end();
+    request();
 }
 
-void SessionEnd::saveForSession(QSessionManager &manager)
+void ProgramEnd::saveForSession(QSessionManager &manager)
 {
     // Restarted with the session, the game comes back in its own folder,
     // where its knowledge lies, rather than in the session manager's.
@@ -186,24 +206,40 @@ void SessionEnd::saveForSession(QSessionManager &manager)
     manager.cancel();
 }
 
-int SessionEnd::finish(int exitCode)
+void ProgramEnd::saveForTheEnd()
 {
-    if (!ProgramEnd::requested())
-        return exitCode;
+    if (m_saved)
+        return;
+    m_saved = true;
     // Only lists that were read are written, as at a close: an end that comes
     // before the window loaded anything saves nothing.
     m_keeper.saveQuietly();
-    if (m_signal == 0)
-        return exitCode;
-    std::signal(m_signal, SIG_DFL);
-    std::raise(m_signal);
-    return 128 + m_signal;
 }
 
-void SessionEnd::saveBeforeQtEnds()
+int ProgramEnd::finish(int exitCode)
+{
+    if (m_requested)
+        saveForTheEnd();
+    if (m_signal != 0) {
+        std::signal(m_signal, SIG_DFL);
+        std::raise(m_signal);
+        exitCode = 128 + m_signal;
+    }
+    // All is saved. On Wayland the process ends here rather than in Qt's
+    // teardown, where its client can wait for ever for its event thread to
+    // leave wl_display_read_events (seen with Qt 6.4 and 6.8), and a game
+    // whose window is gone would linger.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
+
+void ProgramEnd::displayLost()
 {
     if (QThread::currentThread() == thread()) {
-        m_keeper.saveQuietly();
+        saveForTheEnd();
         return;
     }
     // The main thread may be stuck in the lost connection too: it is waited
@@ -212,7 +248,7 @@ void SessionEnd::saveBeforeQtEnds()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_keeper.saveQuietly();
+            saveForTheEnd();
             saved.release();
         },
         Qt::QueuedConnection);
