@@ -49,6 +49,10 @@ ZUFRA_TEST_PACKAGES=(
     # Wayland plugin for the test of the game on Wayland.
     lintian
     weston qt6-wayland
+    # The desktops' platform themes that the table of ends runs the game
+    # under: GNOME's (Qt's GTK3 theme; ordinary installs have it, a
+    # Recommends of Qt) and KDE's below, where Debian has one for Qt 6.
+    qt6-gtk-platformtheme
     # The accessibility bus test: a private session bus, the AT-SPI bus and
     # its registry, a client, and keys typed into the X server.
     dbus-daemon
@@ -70,3 +74,10 @@ ZUFRA_TEST_PACKAGES=(
     # The format check of the sources.
     clang-format
 )
+
+# KDE's own platform theme for Qt 6 is plasma-integration from Debian 13 on;
+# Debian 12's is for Qt 5 only, and there the game meets Qt's built-in theme
+# for KDE.
+if [ "$(. /etc/os-release 2>/dev/null; echo "${VERSION_ID%%.*}")" -ge 13 ] 2>/dev/null; then
+    ZUFRA_TEST_PACKAGES+=(plasma-integration)
+fi

@@ -1,13 +1,10 @@
 // The game on Wayland, under weston's headless compositor: the real program
 // must start on the wayland platform, show its window with the green board
 // (as weston's screenshooter sees the output) and say nothing, although the
-// compositor ignores the place it asks for; the program's windows, closed
-// by a close request, must write the three knowledge files; and when the
-// compositor is killed under it, the program must write them as a close does,
-// although Qt then ends it without running exit handlers.
-#include "store/knowledge.h"
-#include "store/textlist.h"
-
+// compositor ignores the place it asks for; and the program's windows, closed
+// by a close request, must write the three knowledge files, the bytes that
+// every other end writes as well (tst_display's table of ends holds them to
+// it, the compositor's end among them).
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +84,6 @@ private slots:
 
     void programShowsItsWindow();
     void closeWritesTheKnowledgeFiles();
-    void lostCompositorSaves();
 
 private:
     // Starts a compositor on socket; false when it never answered.
@@ -291,57 +287,6 @@ void TestWayland::closeWritesTheKnowledgeFiles()
     QCOMPARE(readFile(folder.filePath("othcet.txt")),
              QByteArray("\xc8\xe3\xf0\xe0\r\n\xce\xf2\xf7\xe5\xf2\r\n"));
     QCOMPARE(readFile(folder.filePath("pozicia.txt")), QByteArray("8\r\n2\r\n4\r\n6\r\n"));
-    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
-}
-
-void TestWayland::lostCompositorSaves()
-{
-    QTemporaryDir workFolder;
-    QVERIFY(workFolder.isValid());
-    const QDir folder(workFolder.path());
-    QVERIFY(writeFile(folder.filePath("pozicia.txt"), "20\r\n0\r\n0\r\n1\r\n"));
-
-    // A compositor of its own, as the one the other tests share must live.
-    QProcess weston;
-    const QString socket = m_socket + QStringLiteral("-lost");
-    QVERIFY2(startWeston(weston, socket), weston.readAll().constData());
-
-    QProcess program;
-    program.setProcessEnvironment(clientEnvironment(socket));
-    program.setWorkingDirectory(workFolder.path());
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(ZUFRA_PROGRAM), {});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
-    while (!shown && clock.elapsed() < 30000 && program.state() == QProcess::Running) {
-        QThread::msleep(200);
-        shown = findBoard(screenshot(socket)).x() >= 0;
-    }
-    QVERIFY2(shown, program.readAll().constData());
-    QCOMPARE(folder.entryList(QDir::Files), QStringList{"pozicia.txt"});
-
-    QCOMPARE(::kill(static_cast<pid_t>(weston.processId()), SIGKILL), 0);
-    QVERIFY(weston.waitForFinished(10000));
-    QVERIFY2(program.waitForFinished(10000), "the program did not end");
-    const QByteArray output = program.readAll();
-    QVERIFY2(output.contains("The Wayland connection broke"), output.constData());
-    // Qt may end the process between the renames and the end of the save; the
-    // next start then finishes the set, as the store does here.
-    if (folder.entryList(QDir::Files | QDir::Hidden).size() > 3) {
-        const QString here = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder.path()));
-        zufra::StringList lists[3];
-        zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
-        zufra::KnowledgeOutcome outcome;
-        zufra::LoadKnowledge(knowledge, outcome);
-        QVERIFY(QDir::setCurrent(here));
-    }
-    QCOMPARE(readFile(folder.filePath("pdsk.txt")).size(), 459);
-    QCOMPARE(readFile(folder.filePath("othcet.txt")).size(), 78);
-    QCOMPARE(readFile(folder.filePath("pozicia.txt")), QByteArray("20\r\n0\r\n0\r\n1\r\n"));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
              (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
 }

@@ -52,7 +52,8 @@ QtMessageHandler g_previousHandler = nullptr;
 
 // Qt's words just before it ends the process for a lost display, in Qt 6.4
 // and 6.8 alike: Qt gives no signal, event or return from exec() for it, so
-// its warning is the only moment left to save in.
+// its warning is the only moment left to save in. On X11 the loss can show in
+// Xlib first, whose handler is ours as well (below).
 bool tellsOfLostDisplay(const QString &text)
 {
     return text.startsWith(QLatin1String("The Wayland connection")) ||
@@ -65,6 +66,32 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
         g_end->displayLost();
     if (g_previousHandler != nullptr)
         g_previousHandler(type, context, text);
+}
+
+// Xlib's handler for a lost display connection is one for the whole process.
+// Qt's, which tells of the loss by its warning, gives way to GDK's when
+// GNOME's platform theme brings GDK in, and GDK's ends the process at once,
+// without a word. Ours saves first, then hands on to the one it replaced,
+// which ends the process. libX11 is in the process only on X11.
+using XlibIoErrorHandler = int (*)(void *);
+XlibIoErrorHandler g_previousXlibHandler = nullptr;
+
+extern "C" int onXlibConnectionLost(void *display)
+{
+    if (g_end != nullptr)
+        g_end->displayLost();
+    return g_previousXlibHandler != nullptr ? g_previousXlibHandler(display) : 0;
+}
+
+void handleLostXlibConnection()
+{
+    void *x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        return;
+    using Setter = XlibIoErrorHandler (*)(XlibIoErrorHandler);
+    if (auto set = reinterpret_cast<Setter>(::dlsym(x11, "XSetIOErrorHandler")))
+        g_previousXlibHandler = set(onXlibConnectionLost);
+    ::dlclose(x11);
 }
 
 // libICE's handler for a broken connection to the session manager, which
@@ -118,6 +145,7 @@ ProgramEnd::ProgramEnd(KnowledgeKeeper &keeper, QtDialogs &dialogs, QWidget &mai
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &ProgramEnd::saveForSession);
     connect(qGuiApp, &QGuiApplication::saveStateRequest, this, &ProgramEnd::saveForSession);
     handleLostSessionManager();
+    handleLostXlibConnection();
 
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the program runs as it would without

@@ -32,8 +32,8 @@ class QWidget;
 // A lost display is the one end that cannot come back to main: Qt ends the
 // process itself there, with exit() on X11 and, on Wayland, with _exit() and
 // no exit handler at all, and tells the program of it by nothing but its
-// warning. So the warning is where the same save runs, on the main thread,
-// before Qt goes on to end the process.
+// warning. So the warning (and, on X11, Xlib's handler for a lost connection)
+// is where the same save runs, on the main thread, before the process ends.
 class ProgramEnd : public QObject {
     Q_OBJECT
 
