@@ -254,9 +254,10 @@ int ProgramEnd::finish(int exitCode)
         exitCode = 128 + m_signal;
     }
     // All is saved. On Wayland the process ends here rather than in Qt's
-    // teardown, where its client can wait for ever for its event thread to
-    // leave wl_display_read_events (seen with Qt 6.4 and 6.8), and a game
-    // whose window is gone would linger.
+    // teardown: QWaylandDisplay's destructor can wait for ever for its event
+    // thread, which waits in wl_display_read_events (seen with Qt 6.4 and
+    // 6.8, in 2 of 15 closes on two busy cores), and a game whose window is
+    // gone would linger.
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
