@@ -64,9 +64,9 @@ void disarmExitSave(const KnowledgeKeeper *owner)
 
 } // namespace
 
-KnowledgeKeeper::KnowledgeKeeper(std::function<zufra::Knowledge()> lists,
-                                 const zufra::KnowledgeOutcome &outcome)
-    : m_lists(std::move(lists)), m_outcome(outcome)
+KnowledgeKeeper::KnowledgeKeeper(const zufra::KnowledgeOutcome &outcome)
+    : m_losingTable(zufra::BuiltinLosingTable()), m_gameReport(zufra::BuiltinGameReport()),
+      m_positionRecord(zufra::BuiltinPositionRecord()), m_outcome(outcome)
 {}
 
 KnowledgeKeeper::~KnowledgeKeeper()
@@ -77,7 +77,7 @@ KnowledgeKeeper::~KnowledgeKeeper()
 void KnowledgeKeeper::saveAtClose()
 {
     try {
-        zufra::SaveKnowledge(m_lists(), m_outcome);
+        zufra::SaveKnowledge(lists(), m_outcome);
     } catch (...) {
         failed();
         m_closeFailed = true;
@@ -89,7 +89,7 @@ void KnowledgeKeeper::saveAtClose()
 std::optional<QString> KnowledgeKeeper::save()
 {
     try {
-        zufra::SaveKnowledge(m_lists(), m_outcome);
+        zufra::SaveKnowledge(lists(), m_outcome);
     } catch (const std::exception &error) {
         failed();
         return QString::fromStdString(error.what());
@@ -114,8 +114,8 @@ void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)
 {
     zufra::WriteInitialKnowledge();
     saved();
-    zufra::Knowledge lists = m_lists();
-    zufra::LoadKnowledge(lists, outcome);
+    zufra::Knowledge working = lists();
+    zufra::LoadKnowledge(working, outcome);
 }
 
 bool KnowledgeKeeper::closeWithoutSaving(Dialogs &dialogs)
@@ -150,8 +150,5 @@ void KnowledgeKeeper::saved()
 
 void KnowledgeKeeper::failed()
 {
-    const zufra::Knowledge lists = m_lists();
-    armExitSave({this, zufra::StringList(lists.LosingTable.lines()),
-                 zufra::StringList(lists.GameReport.lines()),
-                 zufra::StringList(lists.PositionRecord.lines()), m_outcome});
+    armExitSave({this, m_losingTable, m_gameReport, m_positionRecord, m_outcome});
 }
