@@ -132,23 +132,22 @@ QTextCharFormat Memo::restFormat(std::string_view rest)
 
 std::string Memo::lineOf(const QTextBlock &block) const
 {
-    // A rest may be tens of megabytes: decoded into the line a byte at a
-    // time, into room sized once, never through a copy of its own.
+    // A rest may be tens of megabytes: converted into the line in one pass,
+    // into room sized once, never through a copy of its own.
     std::size_t size = 0;
     forEachPiece(
         block, [&](const QString &text) { size += 3 * static_cast<std::size_t>(text.size()); },
-        [&](std::string_view rest) {
-            for (const char byte : rest)
-                size += zufra::Cp1251CharToUtf8(static_cast<unsigned char>(byte)).size();
-        });
-    std::string line;
-    line.reserve(size);
+        [&](std::string_view rest) { size += zufra::Utf8SizeOfCp1251(rest); });
+    std::string line(size + zufra::kUtf8Slack, '\0');
+    char *out = line.data();
     forEachPiece(
-        block, [&](const QString &text) { line += text.toStdString(); },
-        [&](std::string_view rest) {
-            for (const char byte : rest)
-                line += zufra::Cp1251CharToUtf8(static_cast<unsigned char>(byte));
-        });
+        block,
+        [&](const QString &text) {
+            const QByteArray utf8 = text.toUtf8();
+            out = std::copy(utf8.begin(), utf8.end(), out);
+        },
+        [&](std::string_view rest) { out = zufra::WriteUtf8(out, rest); });
+    line.resize(static_cast<std::size_t>(out - line.data()));
     return line;
 }
 
