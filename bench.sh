@@ -284,6 +284,8 @@ for bytes in 1000000 50000000; do
     key=$(ms "KeyInHintPanel/$bytes")
     row "A key in the hint panel, on a $label line" "$(fmt "$key")" "< 100 ms" "$(judge "$key" "<" 100)"
 done
+key=$(ms EnterInTable/100000)
+row "Enter, then Backspace, inside a 100,000-line table" "$(fmt "$key")" "< 16 ms" "$(judge "$key" "<" 16)"
 limit=$((peak_window + 3 * long_kb))
 row "Peak memory showing a 50 MB line" \
     "$(awk -v a="$peak_long" -v f="$long_kb" 'BEGIN { printf "%.1f MB, file %.1f MB", a / 1024, f / 1024 }')" \

@@ -451,6 +451,38 @@ void KeyInHintPanel(benchmark::State &state)
         state.SkipWithError("the long line lost its rest");
 }
 
+// A line broken and joined again in the middle of the table, as a user
+// types Enter and then Backspace: both keys an iteration, with the repaint.
+void EnterInTable(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    FreshWindow window;
+    TForm1 &form = window.form;
+    form.ToolButton6->click();
+    settle();
+    Memo *memo = form.Memo1;
+    memo->setFocus();
+    memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(kLines / 2)));
+    memo->ensureCursorVisible();
+    settle();
+    int lines = 0;
+    for (auto _ : state) {
+        for (const auto &[key, text] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
+                                        std::pair{Qt::Key_Backspace, QStringLiteral("\b")}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(memo, &press);
+            QApplication::sendEvent(memo, &release);
+            settle();
+            if (key == Qt::Key_Return)
+                lines = form.knowledge().LosingTable.count();
+        }
+    }
+    if (lines != kLines + 1 || form.knowledge().LosingTable.count() != kLines)
+        state.SkipWithError("the table's lines are not the memo's");
+}
+
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
@@ -496,6 +528,9 @@ void registerBenchmarks()
                           ->Iterations(40)
                           ->Unit(benchmark::kMillisecond));
     }
+    all.push_back(RegisterBenchmark("EnterInTable/100000", EnterInTable)
+                      ->Iterations(40)
+                      ->Unit(benchmark::kMillisecond));
     for (auto *b : all)
         b->UseRealTime();
     if (fixedIterations) {

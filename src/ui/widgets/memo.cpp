@@ -317,24 +317,33 @@ void Memo::takeEdit(int position, int added)
     const int oldEnd = std::min(lastOld + 1, oldCount); // list lines [first, oldEnd) go
     const int newEnd = std::min(lastNew + 1, newCount); // block lines [first, newEnd) come
     QTextBlock block = doc->findBlockByNumber(first);
-    int line = first;
-    // Typing within lines, and lines added at the end, change the list in place.
-    for (; line < newEnd && line < oldEnd; ++line, block = block.next())
-        m_list->put(line, lineOf(block));
-    if (line == oldEnd && oldEnd == oldCount) {
-        for (; line < newEnd; ++line, block = block.next())
+    if (oldEnd == first) {
+        // Typed into the empty block after the last break: lines at the end.
+        for (int line = first; line < newEnd; ++line, block = block.next())
             m_list->add(lineOf(block));
         return;
     }
-    if (line == newEnd && line == oldEnd)
+    if (newEnd >= oldEnd) {
+        // Typing within lines, and lines broken: each old line in place, the
+        // last one followed by the lines that came after it, which the list
+        // puts in after it as it does with any text given as one line.
+        int line = first;
+        for (; line < oldEnd - 1; ++line, block = block.next())
+            m_list->put(line, lineOf(block));
+        std::string last = lineOf(block);
+        for (block = block.next(); ++line < newEnd; block = block.next())
+            (last += '\n') += lineOf(block);
+        m_list->put(oldEnd - 1, last);
         return;
-    // Lines broken or joined inside the list: the list is made anew.
+    }
+    // Lines joined or taken away: the list is made anew, since a line can
+    // be taken out of it only so.
     std::vector<std::string> all = m_list->lines();
     std::vector<std::string> taken;
-    for (int each = line; each < newEnd; ++each, block = block.next())
+    for (int line = first; line < newEnd; ++line, block = block.next())
         taken.push_back(lineOf(block));
-    all.erase(all.begin() + line, all.begin() + oldEnd);
-    all.insert(all.begin() + line, std::make_move_iterator(taken.begin()),
+    all.erase(all.begin() + first, all.begin() + oldEnd);
+    all.insert(all.begin() + first, std::make_move_iterator(taken.begin()),
                std::make_move_iterator(taken.end()));
     m_list->assign(std::move(all));
 }
