@@ -4,7 +4,13 @@
 #include <QEvent>
 #include <QObject>
 
+// bench.sh installs valgrind, whose header this is; without it nothing is
+// counted anyway.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <cstdio>
 #include <ctime>
