@@ -14,5 +14,8 @@ bool sendCloseRequest(const char *display, unsigned long window);
 // same stream; Qt delivers that input to the widgets later in the same turn
 // of its loop, so a second ping, sent once the first is answered, is read in
 // a later turn, after the handlers of that input have run (or a modal box of
-// theirs has started an event loop of its own).
+// theirs has started an event loop of its own). Only a program that loses
+// the processor between its first answer and the end of that turn, for as
+// long as the answer takes to come here and the second ping to go back,
+// could read the second ping in the same turn.
 bool waitUntilHandled(const char *display, unsigned long window, int milliseconds);
