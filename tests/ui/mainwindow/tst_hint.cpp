@@ -22,6 +22,28 @@
 
 // The hint panel and the restore question, driven through the real window in
 // a fresh working folder of its own.
+namespace {
+
+// What a box's document holds, as it is painted: its blocks, but the empty
+// one after the last break.
+QStringList shownLines(const Memo *memo)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList toQt(const std::vector<std::string> &lines)
+{
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+} // namespace
+
 class TestHint : public QObject {
     Q_OBJECT
 
@@ -34,6 +56,7 @@ private slots:
     void states();
     void questionCoversReport();
     void restoreBringsBackInitialLists();
+    void restoreShowsInTheBoxes();
     void restoreFailingOnAFileKeepsTheQuestion();
     void noLeavesListsAndFilesAlone();
     void typingReachesTheFilesAtClose();
@@ -234,6 +257,28 @@ void TestHint::restoreBringsBackInitialLists()
     QCOMPARE(state(), QStringLiteral("Open"));
 }
 
+// Typed into the open panel, then restored: the boxes show the initial lists
+// as read back, and what is typed next goes into them.
+void TestHint::restoreShowsInTheBoxes()
+{
+    press(QStringLiteral("ToolButton6"));
+    Memo *table = m_form->Memo1;
+    table->setFocus();
+    table->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(table, "typed ");
+    QCOMPARE(losingTable().front(), std::string("typed     Проигрышные позиции в игре"));
+    press(QStringLiteral("Button4"));
+    press(QStringLiteral("Button5"));
+    QCOMPARE(m_dialogs->takeShown(), QStringList{kWarning});
+
+    QCOMPARE(shownLines(table), toQt(zufra::InitialLosingTable()));
+    QCOMPARE(shownLines(m_form->Memo2), toQt(zufra::InitialGameReport()));
+    table->moveCursor(QTextCursor::End);
+    QTest::keyClicks(table, "new");
+    QCOMPARE(losingTable().back(), std::string("new"));
+    QCOMPARE(losingTable().size(), zufra::InitialLosingTable().size() + 1);
+}
+
 void TestHint::restoreFailingOnAFileKeepsTheQuestion()
 {
     QVERIFY(QDir().mkdir(QString::fromLatin1(zufra::kGameReportFile)));
@@ -344,13 +389,6 @@ void TestHint::learnedRowShowsAtOnce()
     }
     QCOMPARE(f.state().PositionCount, 9);
 
-    // What the boxes' documents hold, as they are painted.
-    const auto shownLines = [](const Memo *memo) {
-        QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-        if (lines.constLast().isEmpty())
-            lines.removeLast();
-        return lines;
-    };
     QVERIFY(table->isVisible() && f.form->Memo2->isVisible());
     QCOMPARE(shownLines(table).mid(9), tableEnd);
     QCOMPARE(shownLines(f.form->Memo2).constLast(), QStringLiteral("Позицию №9 выиграл Гюф   "));
