@@ -55,13 +55,16 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch/runtime" LC_ALL=C.UTF
 window="$build/bench/zufra_bench_startup"
 bare="$build/bench/zufra_bench_startup_bare"
 files="$core_build/bench/zufra_bench_files"
-# A folder whose table and report hold 100,000 lines each; every start-up in
-# it gets a fresh copy, since a start-up that ended at its first frame leaves
-# the files as they were.
+# Folders whose table and report hold 100,000 and 1,000,000 lines each; every
+# start-up in one gets a fresh copy, since a start-up that ended at its first
+# frame leaves the files as they were.
 knowledge="$scratch/knowledge"
-mkdir "$knowledge"
+million="$scratch/million"
+mkdir "$knowledge" "$million"
 (cd "$knowledge" && "$files" 100000)
+(cd "$million" && "$files" 1000000)
 files_kb=$(du -k --apparent-size -c "$knowledge"/*.txt | awk 'END { print $1 }')
+million_kb=$(du -k --apparent-size -c "$million"/*.txt | awk 'END { print $1 }')
 
 # Runs a command in a new empty working folder, quietly.
 in_empty_folder() {
@@ -80,12 +83,16 @@ instructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$scratch/callgrind.log"
 }
 
+# The wall time from the command's start to its first painted frame, which it
+# prints (see bench/startup/firstpaint.h); run in a copy of folder, or in an
+# empty one.
 wall_ms() {
-    local start end
+    local work start painted
+    work=$(mktemp -d "$scratch/work.XXXXXX")
+    [ -n "${2:-}" ] && cp "$2"/*.txt "$work"
     start=$(date +%s%N)
-    in_empty_folder "$1"
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e6 }'
+    painted=$(cd "$work" && "$1" 2>/dev/null | sed -n 's/^first paint //p')
+    awk -v ns=$((painted - start)) 'BEGIN { printf "%.3f\n", ns / 1e6 }'
 }
 
 peak_kb() {
@@ -101,31 +108,23 @@ in_knowledge_folder() {
     (cd "$folder" && "$@") >/dev/null 2>&1
 }
 
-wall_ms_knowledge() {
-    local folder start end
-    folder=$(mktemp -d "$scratch/work.XXXXXX")
-    cp "$knowledge"/*.txt "$folder"
-    start=$(date +%s%N)
-    (cd "$folder" && "$1") >/dev/null 2>&1
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e6 }'
-}
-
 peak_kb_knowledge() {
     in_knowledge_folder /usr/bin/time -v -o "$scratch/time.txt" "$1"
     sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.txt"
 }
 
 echo "Measuring start-up: callgrind, then $runs runs each for wall time and peak memory..." >&2
+# Both counted up to their first painted frame, where callgrind stops counting.
 instr_window=$(instructions "$window")
 instr_bare=$(instructions "$bare")
 : >"$scratch/wall.window"; : >"$scratch/wall.bare"; : >"$scratch/peak.window"; : >"$scratch/peak.bare"
-: >"$scratch/wall.big"; : >"$scratch/peak.big"
+: >"$scratch/wall.big"; : >"$scratch/peak.big"; : >"$scratch/wall.million"
 in_empty_folder "$window"; in_empty_folder "$bare"; in_knowledge_folder "$window" # warm the caches
 for ((i = 0; i < runs; i++)); do
     wall_ms "$window" >>"$scratch/wall.window"
     wall_ms "$bare" >>"$scratch/wall.bare"
-    wall_ms_knowledge "$window" >>"$scratch/wall.big"
+    wall_ms "$window" "$knowledge" >>"$scratch/wall.big"
+    wall_ms "$window" "$million" >>"$scratch/wall.million"
     peak_kb "$window" >>"$scratch/peak.window"
     peak_kb "$bare" >>"$scratch/peak.bare"
     peak_kb_knowledge "$window" >>"$scratch/peak.big"
@@ -133,6 +132,7 @@ done
 wall_window=$(median <"$scratch/wall.window")
 wall_bare=$(median <"$scratch/wall.bare")
 wall_big=$(median <"$scratch/wall.big")
+wall_million=$(median <"$scratch/wall.million")
 peak_window=$(median <"$scratch/peak.window")
 peak_bare=$(median <"$scratch/peak.bare")
 peak_big=$(median <"$scratch/peak.big")
@@ -185,7 +185,7 @@ ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
 core_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/core.times"; }
 
 # row MEASURE MEASURED TARGET RESULT
-row() { printf '| %-52s | %-36s | %-8s | %-6s |\n' "$@"; }
+row() { printf '| %-52s | %-36s | %-8s | %-6s |\n' "$@" | tee -a "$scratch/table"; }
 judge() { # value op limit -> met/missed
     awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN {
         if (v == "" || v == "error") { print "error"; exit }
@@ -205,13 +205,14 @@ echo
 row "Measure" "Measured" "Target" "Result"
 row "$(printf '%.0s-' {1..52})" "$(printf '%.0s-' {1..36})" "--------" "------"
 r=$(ratio "$instr_window" "$instr_bare")
-row "Start-up instructions, window / bare" \
+row "Start-up instructions to first paint, window / label" \
     "$(awk -v a="$instr_window" -v b="$instr_bare" 'BEGIN { printf "%.1fM / %.1fM", a / 1e6, b / 1e6 }') = ${r}x" \
     "<= 1.8x" "$(judge "$r" "<=" 1.8)"
 r=$(ratio "$wall_window" "$wall_bare")
-row "Start-up wall time, window / bare" "$(fmt "$wall_window") / $(fmt "$wall_bare") = ${r}x" "-" "info"
+row "Start-up wall time to first paint, window / label" \
+    "$(fmt "$wall_window") / $(fmt "$wall_bare") = ${r}x" "-" "info"
 r=$(ratio "$peak_window" "$peak_bare")
-row "Start-up peak memory, window / bare" \
+row "Start-up peak memory, window / label" \
     "$(awk -v a="$peak_window" -v b="$peak_bare" 'BEGIN { printf "%.1f MB / %.1f MB", a / 1024, b / 1024 }') = ${r}x" \
     "<= 1.3x" "$(judge "$r" "<=" 1.3)"
 
@@ -228,14 +229,30 @@ done
 r=$(ratio "$wall_big" "$wall_window")
 row "Start-up with 100,000-line files, wall / built-in" "$(fmt "$wall_big") / $(fmt "$wall_window") = ${r}x" \
     "<= 2.0x" "$(judge "$r" "<=" 2.0)"
+r=$(ratio "$wall_million" "$wall_window")
+row "Start-up with 1,000,000-line files, wall / built-in" \
+    "$(fmt "$wall_million") / $(fmt "$wall_window") = ${r}x" "<= 3.0x" "$(judge "$r" "<=" 3.0)"
 limit=$((peak_window + 3 * files_kb))
 row "Start-up with 100,000-line files, peak memory" \
     "$(awk -v a="$peak_big" 'BEGIN { printf "%.1f MB", a / 1024 }')" \
     "$(awk -v l="$limit" 'BEGIN { printf "<= %.1f MB", l / 1024 }')" "$(judge "$peak_big" "<=" "$limit")"
-first=$(ms HintPanelFirstShow/100000)
-row "Hint panel's first showing, 100,000 lines" "$(fmt "$first")" "< 1 s" "$(judge "$first" "<" 1000)"
-first=$(ms HintPanelFirstShow/1000)
-row "Hint panel's first showing, 1,000 lines" "$(fmt "$first")" "< 16 ms" "$(judge "$first" "<" 16)"
+# The panel's first showing: its memos never shown before, so that the
+# showing lays out their lists for the first time.
+for lines in 10000 100000 1000000; do
+    limit=$([ "$lines" = 1000000 ] && echo 50 || echo 16)
+    first=$(ms "HintPanelFirstShow/$lines")
+    row "Hint panel's first showing, $(printf "%'d" "$lines") lines" "$(fmt "$first")" "< $limit ms" \
+        "$(judge "$first" "<" "$limit")"
+done
+# Its peak memory: a run that shows the panel with 1,000,000 lines, against
+# the window's start-up peak and three times the files.
+(cd "$scratch" && /usr/bin/time -v -o "$scratch/time.million" "$build/bench/zufra_bench_window" \
+    --benchmark_filter='^HintPanelFirstShow/1000000/' >/dev/null 2>&1)
+peak_million=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.million")
+limit=$((peak_window + 3 * million_kb))
+row "Peak memory, hint panel with 1,000,000 lines" \
+    "$(awk -v a="$peak_million" -v f="$million_kb" 'BEGIN { printf "%.1f MB, files %.1f MB", a / 1024, f / 1024 }')" \
+    "$(awk -v l="$limit" 'BEGIN { printf "<= %.0f MB", l / 1024 }')" "$(judge "$peak_million" "<=" "$limit")"
 close=$(core_ms BM_SaveKnowledge); fsync=$(core_ms BM_RawWriteFsync)
 r=$(ratio "$close" "$fsync")
 row "Close of 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$fsync") = ${r}x" \
@@ -248,7 +265,7 @@ for name in LoadFromFile SaveToFile; do
         "$(judge "$r" "<=" 1.0)"
 done
 hint=$(ms HintPanelOpen/100000)
-row "ToolButton6Click + first paint, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
+row "Hint panel opened again, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"
 
 # The hint panel over a table with one line of 1 MB or 50 MB: from the window's
 # start-up to the panel painted, a key typed at the start of that line, and
@@ -267,6 +284,8 @@ for bytes in 1000000 50000000; do
     key=$(ms "KeyInHintPanel/$bytes")
     row "A key in the hint panel, on a $label line" "$(fmt "$key")" "< 100 ms" "$(judge "$key" "<" 100)"
 done
+key=$(ms EnterInTable/100000)
+row "Enter, then Backspace, inside a 100,000-line table" "$(fmt "$key")" "< 16 ms" "$(judge "$key" "<" 16)"
 limit=$((peak_window + 3 * long_kb))
 row "Peak memory showing a 50 MB line" \
     "$(awk -v a="$peak_long" -v f="$long_kb" 'BEGIN { printf "%.1f MB, file %.1f MB", a / 1024, f / 1024 }')" \
@@ -293,5 +312,11 @@ fi
 echo "Knowledge rows: 100,000 lines each in the table and the report (1,000 where named)."
 echo "Long-line rows: the built-in table with one more line of that many bytes; the peak memory's"
 echo "target is the window's start-up peak and three times the file."
-echo "Handler times include the repaint they cause. \"After the panel\": the lists read back from the"
-echo "memos that showed them; \"unchanged lines\": a close whose lists were never shown."
+echo "Start-up rows: to the first painted frame, the program against a window with one label."
+echo "Handler times include the repaint they cause. \"After the panel\": a save after the memos showed"
+echo "the lists; \"unchanged lines\": a close whose lists were never shown."
+# A row missed, or one that could not be measured, fails the run.
+if grep -qE '\| (missed|error) +\|$' "$scratch/table"; then
+    echo "bench.sh: a row missed its target." >&2
+    exit 1
+fi

@@ -209,19 +209,19 @@ void ClearBoard(benchmark::State &state, Counts counts)
     }
 }
 
-// The first opening of the hint panel after the table was loaded: the panel
-// shown and Memo1 painted for the first time with its 100,000 lines.
+// The hint panel opened again, its memos shown before with 100,000 lines:
+// the panel shown and Memo1 painted.
 void HintPanelOpen(benchmark::State &state)
 {
     Bench &b = bench();
     TForm1 &form = b.form;
-    zufra::Knowledge lists = form.knowledge();
+    form.knowledge().LosingTable.assign(b.tableList);
+    form.ToolButton6->click();
+    settle();
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         form.SvButton4->click();
-        settle();
-        lists.LosingTable.assign(b.tableList);
         settle();
         const int before = b.memoPaints.paints;
         state.ResumeTiming();
@@ -302,26 +302,33 @@ void RawWriteFsync(benchmark::State &state)
 }
 
 // The hint panel's first showing after a start-up with files of the given
-// length: the two memos take in their lists and are painted.
+// length: the two memos, never shown before, show their lists and are
+// painted.
 void HintPanelFirstShow(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     bench();
     benchfiles::writeKnowledgeFiles(lines);
+    int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<FreshWindow>();
         if (window->form.knowledge().LosingTable.count() != lines)
             state.SkipWithError("the files were not loaded");
+        PaintCounter memoPaints;
+        window->form.Memo1->viewport()->installEventFilter(&memoPaints);
         state.ResumeTiming();
 
         window->form.ToolButton6->click();
         settle();
 
         state.PauseTiming();
+        paints += memoPaints.paints > 0 ? 1 : 0;
         window.reset();
         state.ResumeTiming();
     }
+    if (paints < state.iterations())
+        state.SkipWithError("Memo1 was not painted at every first showing");
 }
 
 // The close of a window whose lists were never shown: written straight from
@@ -444,6 +451,38 @@ void KeyInHintPanel(benchmark::State &state)
         state.SkipWithError("the long line lost its rest");
 }
 
+// A line broken and joined again in the middle of the table, as a user
+// types Enter and then Backspace: both keys an iteration, with the repaint.
+void EnterInTable(benchmark::State &state)
+{
+    Bench &b = bench();
+    b.writeKnowledgeFiles();
+    FreshWindow window;
+    TForm1 &form = window.form;
+    form.ToolButton6->click();
+    settle();
+    Memo *memo = form.Memo1;
+    memo->setFocus();
+    memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(kLines / 2)));
+    memo->ensureCursorVisible();
+    settle();
+    int lines = 0;
+    for (auto _ : state) {
+        for (const auto &[key, text] : {std::pair{Qt::Key_Return, QStringLiteral("\r")},
+                                        std::pair{Qt::Key_Backspace, QStringLiteral("\b")}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(memo, &press);
+            QApplication::sendEvent(memo, &release);
+            settle();
+            if (key == Qt::Key_Return)
+                lines = form.knowledge().LosingTable.count();
+        }
+    }
+    if (lines != kLines + 1 || form.knowledge().LosingTable.count() != kLines)
+        state.SkipWithError("the table's lines are not the memo's");
+}
+
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
@@ -456,7 +495,6 @@ void registerBenchmarks()
     }
     for (auto *b : all)
         b->Unit(benchmark::kMicrosecond);
-    // Each iteration reloads 100,000 lines untimed: a few are enough.
     all.push_back(RegisterBenchmark("HintPanelOpen/100000", HintPanelOpen)
                       ->Unit(benchmark::kMillisecond)
                       ->Iterations(30));
@@ -474,14 +512,12 @@ void registerBenchmarks()
     fileBenchmark(RegisterBenchmark("SaveKnowledgeNeverShown/100000", SaveKnowledgeNeverShown));
     fileBenchmark(RegisterBenchmark("RawWriteFsync/100000", RawWriteFsync));
     // Each iteration builds a window and loads the files untimed.
-    all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
-                      ->Arg(100000)
-                      ->Iterations(5)
-                      ->Unit(benchmark::kMillisecond));
-    all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
-                      ->Arg(1000)
-                      ->Iterations(30)
-                      ->Unit(benchmark::kMillisecond));
+    for (const auto &[lines, iterations] : {std::pair{10000, 20}, {100000, 5}, {1000000, 3}}) {
+        all.push_back(RegisterBenchmark("HintPanelFirstShow", HintPanelFirstShow)
+                          ->Arg(lines)
+                          ->Iterations(iterations)
+                          ->Unit(benchmark::kMillisecond));
+    }
     for (const int bytes : {1000000, 50000000}) {
         all.push_back(RegisterBenchmark("HintPanelLongLine", HintPanelLongLine)
                           ->Arg(bytes)
@@ -492,6 +528,9 @@ void registerBenchmarks()
                           ->Iterations(40)
                           ->Unit(benchmark::kMillisecond));
     }
+    all.push_back(RegisterBenchmark("EnterInTable/100000", EnterInTable)
+                      ->Iterations(40)
+                      ->Unit(benchmark::kMillisecond));
     for (auto *b : all)
         b->UseRealTime();
     if (fixedIterations) {

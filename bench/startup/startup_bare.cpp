@@ -1,8 +1,10 @@
 // The yardstick for the program's start-up: a bare green window of the same
-// client size and place, ended at its first painted frame.
+// client size and place with one label, so that the fonts are found and
+// loaded as for any window with text, ended at its first painted frame.
 #include "firstpaint.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -18,6 +20,8 @@ int main(int argc, char *argv[])
     window.setAutoFillBackground(true);
     window.move(215, 148);
     window.resize(683, 371);
+    QLabel label(QStringLiteral("Зуфра"), &window);
+    label.move(40, 32);
 
     QuitAtFirstPaint firstPaint;
     window.installEventFilter(&firstPaint);

@@ -177,6 +177,7 @@ bool RealProgram::start(const QString &folder, const QString &sessionManager)
         environment.insert("SESSION_MANAGER", sessionManager);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
+    m_window = 0;
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (wrapper.isEmpty())
         process.start(QStringLiteral(ZUFRA_PROGRAM), {});
@@ -197,9 +198,9 @@ bool RealProgram::waitForWindow()
         for (int y = kTop; !screen.isNull() && y < kTop + 100; ++y) {
             if (screen.pixelColor(column, y) == kGreen) {
                 m_clientTop = y - kBandHeight;
-                // Green shows with the first frame; give the rest a moment.
-                QThread::msleep(500);
-                return true;
+                // Green shows with the first frame; what the showing queued
+                // is handled once the program answers.
+                return settle();
             }
         }
         process.waitForFinished(200);
@@ -335,9 +336,7 @@ bool RealProgram::typeFirstCount(const QString &text)
 
 bool RealProgram::key(const QString &name)
 {
-    const bool done = xdotool({"key", name});
-    QThread::msleep(250);
-    return done;
+    return xdotool({"key", name}) && settle();
 }
 
 bool RealProgram::holdKey(const QString &name, int milliseconds)
@@ -349,10 +348,9 @@ bool RealProgram::holdKey(const QString &name, int milliseconds)
     xset.start("xset", {"r", "on"});
     if (!xset.waitForFinished(10000) || xset.exitCode() != 0 || !xdotool({"keydown", name}))
         return false;
+    // The hold itself, as long as a person keeps the key down.
     QThread::msleep(milliseconds);
-    const bool up = xdotool({"keyup", name});
-    QThread::msleep(500);
-    return up;
+    return xdotool({"keyup", name}) && settle();
 }
 
 std::array<int, 3> RealProgram::chipsShown() const
@@ -396,8 +394,25 @@ bool RealProgram::click(int x, int y)
                                          QString::number(at.y())})) &&
                       xdotool({"click", "1"});
     // Each click is handled before the next one comes.
-    QThread::msleep(250);
-    return done;
+    return done && settle();
+}
+
+quint64 RealProgram::mainWindow()
+{
+    if (m_window == 0) {
+        for (const quint64 window : windows()) {
+            if (windowTitle(window) == QStringLiteral(" Зуфра"))
+                m_window = window;
+        }
+    }
+    return m_window;
+}
+
+bool RealProgram::settle()
+{
+    const quint64 window = mainWindow();
+    return window != 0 &&
+           waitUntilHandled(m_server.display().toLocal8Bit().constData(), window, 30000);
 }
 
 bool RealProgram::type(int x, int y, const QString &text)

@@ -126,6 +126,10 @@ private:
     static constexpr int kGameButtonX = 11 + 30;
     static constexpr int kGameButtonY = 13;
     bool click(int x, int y);
+    // The main window, found by its title once it shows; 0 while it does not.
+    quint64 mainWindow();
+    // Waits until the program has handled all the input sent to it so far.
+    bool settle();
     bool type(int x, int y, const QString &text);
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     QImage screenshot() const;
@@ -133,6 +137,7 @@ private:
 
     const XServer &m_server;
     int m_clientTop = -1;
+    quint64 m_window = 0;
 };
 
 } // namespace robust

@@ -11,7 +11,6 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/images.h"
 #include "ui/widgets/memo.h"
-#include "ui/widgets/memolines.h"
 #include "ui/widgets/qtext.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"
@@ -57,15 +56,12 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
     installFontSubstitutes();
     nameDesktopFace();
     buildControls();
-    // The lists stay in the core until the hint panel first shows them.
-    m_losingTable =
-        std::make_unique<MemoLines>(*Memo1, zufra::StringList(zufra::BuiltinLosingTable()));
-    m_gameReport =
-        std::make_unique<MemoLines>(*Memo2, zufra::StringList(zufra::BuiltinGameReport()));
-    m_positionRecord =
-        std::make_unique<MemoLines>(*Memo3, zufra::StringList(zufra::BuiltinPositionRecord()));
-    m_keeper =
-        std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
+    m_keeper = std::make_unique<KnowledgeKeeper>(m_knowledgeOutcome);
+    // The memos are views of the keeper's lists; each makes its text document
+    // only when it is first shown.
+    Memo1->setList(&m_keeper->losingTable());
+    Memo2->setList(&m_keeper->gameReport());
+    Memo3->setList(&m_keeper->positionRecord());
     guarded([this] { FormCreate(); });
     // The window itself holds the focus until the user moves it, so that at
     // start no control has it and Enter keeps to the OK buttons.
@@ -175,7 +171,14 @@ void TForm1::guarded(const std::function<void()> &handler, const QObject *contro
 
 zufra::Knowledge TForm1::knowledge()
 {
-    return {*m_losingTable, *m_gameReport, *m_positionRecord};
+    return m_keeper->lists();
+}
+
+void TForm1::showLists(const std::array<int, 3> &from)
+{
+    Memo1->showListFrom(from[0]);
+    Memo2->showListFrom(from[1]);
+    Memo3->showListFrom(from[2]);
 }
 
 void TForm1::FormCreate()
@@ -188,8 +191,9 @@ void TForm1::FormShow()
 {
     zufra::Knowledge lists = knowledge();
     guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
+    showLists();
     // The counters come from the record as it stands, loaded or not.
-    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord, m_knowledgeOutcome); });
+    guarded([&] { zufra::ReadPositionRecord(State, lists.PositionRecord, m_knowledgeOutcome); });
 }
 
 bool TForm1::FormClose()

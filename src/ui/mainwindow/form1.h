@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -25,7 +26,6 @@ class Dialogs;
 class KnowledgeKeeper;
 class Label;
 class Memo;
-class MemoLines;
 class Panel;
 class PanelButton;
 class SpinEdit;
@@ -71,7 +71,8 @@ public:
     // Saves the lists for every way the program ends.
     KnowledgeKeeper &keeper() { return *m_keeper; }
 
-    // The working knowledge lists; the first two live in Memo1 and Memo2.
+    // The working knowledge lists, which the keeper owns; Memo1, Memo2 and
+    // Memo3 show them.
     zufra::Knowledge knowledge();
 
     // The board's two operations, which the board's tests drive directly.
@@ -207,10 +208,11 @@ private:
 
     Tobigr *obigr = nullptr;
     Dialogs &m_dialogs;
-    std::unique_ptr<MemoLines> m_losingTable;    // Memo1
-    std::unique_ptr<MemoLines> m_gameReport;     // Memo2
-    std::unique_ptr<MemoLines> m_positionRecord; // Memo3
-    bool m_shown = false;                        // FormShow runs at the first showing only
+    // The memos show the lists anew where the program has changed them:
+    // from these lines on, in the order table, report, record.
+    void showLists(const std::array<int, 3> &from = {0, 0, 0});
+
+    bool m_shown = false; // FormShow runs at the first showing only
     // What became of each file at start-up or at the last restore; until the
     // window is first shown, nothing was loaded and nothing is saved.
     zufra::KnowledgeOutcome m_knowledgeOutcome;

@@ -210,7 +210,16 @@ void TForm1::ConfirmMove()
     if (step->learnsWhenComputerMovedFirst && State.ComputerMovedFirst) {
         Knowledge lists = knowledge();
         const std::int32_t before = State.PositionCount;
-        RecordLosingPosition(State, lists, m_knowledgeOutcome);
+        // A recording adds to the table and the report and rewrites the record.
+        const std::array<int, 3> changedFrom{lists.LosingTable.count(), lists.GameReport.count(),
+                                             0};
+        try {
+            RecordLosingPosition(State, lists, m_knowledgeOutcome);
+        } catch (...) {
+            showLists(changedFrom);
+            throw;
+        }
+        showLists(changedFrom);
         // A position learned goes to disk at once; if it cannot, the player
         // is told, and the close tries again.
         if (State.PositionCount != before)

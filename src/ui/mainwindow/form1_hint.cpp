@@ -77,7 +77,13 @@ void TForm1::Button5Click()
     Panel3->show();
     // A file that cannot be written or read back ends the handler here, and
     // the question stays for another "ДА" or a "НЕТ".
-    m_keeper->restore(m_knowledgeOutcome);
+    try {
+        m_keeper->restore(m_knowledgeOutcome);
+    } catch (...) {
+        showLists(); // what was read back before the failure
+        throw;
+    }
+    showLists();
     showQuestion(*this, false);
 }
 

@@ -10,15 +10,15 @@
 #include <optional>
 #include <utility>
 
-KnowledgeKeeper::KnowledgeKeeper(std::function<zufra::Knowledge()> lists,
-                                 const zufra::KnowledgeOutcome &outcome)
-    : m_lists(std::move(lists)), m_outcome(outcome)
+KnowledgeKeeper::KnowledgeKeeper(const zufra::KnowledgeOutcome &outcome)
+    : m_losingTable(zufra::BuiltinLosingTable()), m_gameReport(zufra::BuiltinGameReport()),
+      m_positionRecord(zufra::BuiltinPositionRecord()), m_outcome(outcome)
 {}
 
 void KnowledgeKeeper::saveAtClose()
 {
     try {
-        zufra::SaveKnowledge(m_lists(), m_outcome);
+        zufra::SaveKnowledge(lists(), m_outcome);
     } catch (...) {
         m_closeFailed = true;
         throw;
@@ -29,7 +29,7 @@ void KnowledgeKeeper::saveAtClose()
 std::optional<QString> KnowledgeKeeper::save()
 {
     try {
-        zufra::SaveKnowledge(m_lists(), m_outcome);
+        zufra::SaveKnowledge(lists(), m_outcome);
     } catch (const std::exception &error) {
         return QString::fromStdString(error.what());
     }
@@ -53,8 +53,8 @@ void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)
 {
     zufra::WriteInitialKnowledge();
     saved();
-    zufra::Knowledge lists = m_lists();
-    zufra::LoadKnowledge(lists, outcome);
+    zufra::Knowledge working = lists();
+    zufra::LoadKnowledge(working, outcome);
 }
 
 bool KnowledgeKeeper::closeWithoutSaving(Dialogs &dialogs)

@@ -4,22 +4,28 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class Dialogs;
 
-// Keeps the window's knowledge lists on disk: saved at close as always, and
-// also right after every position learned, so that a run that ends otherwise
-// (a signal, a logout, a lost display) has lost nothing of it.
+// Owns the three knowledge lists, the program's values, and keeps them on
+// disk: saved at close as always, and also right after every position
+// learned, so that a run that ends otherwise (a signal, a logout, a lost
+// display) has lost nothing of it. The hint panel's memos are views of the
+// lists.
 class KnowledgeKeeper {
 public:
-    // lists gives the working lists; outcome says which of them may be saved,
-    // and is read at every save.
-    KnowledgeKeeper(std::function<zufra::Knowledge()> lists,
-                    const zufra::KnowledgeOutcome &outcome);
+    // The lists start with their built-in contents; outcome says which of
+    // them may be saved, and is read at every save.
+    explicit KnowledgeKeeper(const zufra::KnowledgeOutcome &outcome);
     KnowledgeKeeper(const KnowledgeKeeper &) = delete;
     KnowledgeKeeper &operator=(const KnowledgeKeeper &) = delete;
+
+    // The working lists, as the store and the learning take them.
+    zufra::Knowledge lists() { return {m_losingTable, m_gameReport, m_positionRecord}; }
+    zufra::StringList &losingTable() { return m_losingTable; }
+    zufra::StringList &gameReport() { return m_gameReport; }
+    zufra::StringList &positionRecord() { return m_positionRecord; }
 
     // The close's save: the store's Error passes on to the caller's box, and
     // the next close asks before it leaves anything behind (closeFailed).
@@ -52,7 +58,9 @@ private:
     std::optional<QString> save();
     void saved();
 
-    std::function<zufra::Knowledge()> m_lists;
+    zufra::StringList m_losingTable;
+    zufra::StringList m_gameReport;
+    zufra::StringList m_positionRecord;
     const zufra::KnowledgeOutcome &m_outcome;
     bool m_closeFailed = false;
     bool m_learnedFailureTold = false;

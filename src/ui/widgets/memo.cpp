@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -62,19 +64,6 @@ std::string toCp1251(std::string_view text)
     return bytes;
 }
 
-// The lines of a table that nothing changes.
-class ConstantLines : public PendingLines {
-public:
-    explicit ConstantLines(const std::vector<std::string> &(*lines)()) : m_lines(lines) {}
-
-    QStringList pendingLines() const override { return qs(m_lines()); }
-    const std::vector<std::string> &pendingLineList() override { return m_lines(); }
-    void dropPending() override {}
-
-private:
-    const std::vector<std::string> &(*m_lines)();
-};
-
 // Draws the "…" that stands for the rest of a cut line, in the memo's font.
 class RestMarks : public QObject, public QTextObjectInterface {
     Q_OBJECT
@@ -115,6 +104,8 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     auto *marks = new RestMarks(this);
     m_restMarks = marks;
     document()->documentLayout()->registerHandler(kRestObject, marks);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { takeEdit(position, added); });
 }
 
 Memo::~Memo() = default;
@@ -141,30 +132,31 @@ QTextCharFormat Memo::restFormat(std::string_view rest)
 
 std::string Memo::lineOf(const QTextBlock &block) const
 {
-    // A rest may be tens of megabytes: decoded into the line a byte at a
-    // time, into room sized once, never through a copy of its own.
+    // A rest may be tens of megabytes: converted into the line in one pass,
+    // into room sized once, never through a copy of its own.
     std::size_t size = 0;
     forEachPiece(
         block, [&](const QString &text) { size += 3 * static_cast<std::size_t>(text.size()); },
-        [&](std::string_view rest) {
-            for (const char byte : rest)
-                size += zufra::Cp1251CharToUtf8(static_cast<unsigned char>(byte)).size();
-        });
-    std::string line;
-    line.reserve(size);
+        [&](std::string_view rest) { size += zufra::Utf8SizeOfCp1251(rest); });
+    std::string line(size + zufra::kUtf8Slack, '\0');
+    char *out = line.data();
     forEachPiece(
-        block, [&](const QString &text) { line += text.toStdString(); },
-        [&](std::string_view rest) {
-            for (const char byte : rest)
-                line += zufra::Cp1251CharToUtf8(static_cast<unsigned char>(byte));
-        });
+        block,
+        [&](const QString &text) {
+            const QByteArray utf8 = text.toUtf8();
+            out = std::copy(utf8.begin(), utf8.end(), out);
+        },
+        [&](std::string_view rest) { out = zufra::WriteUtf8(out, rest); });
+    line.resize(static_cast<std::size_t>(out - line.data()));
     return line;
 }
 
 QStringList Memo::lines() const
 {
-    if (m_pending)
-        return m_pending->pendingLines();
+    if (m_list)
+        return qs(m_list->all());
+    if (!m_filled)
+        return m_constant ? qs(m_constant()) : QStringList{};
     QStringList result;
     const QTextDocument *doc = document();
     result.reserve(doc->blockCount());
@@ -194,17 +186,56 @@ void Memo::setLines(const QStringList &lines)
     setUtf8Lines(utf8);
 }
 
-void Memo::dropPendingLines()
-{
-    if (PendingLines *source = m_pending) {
-        setPendingLines(nullptr);
-        source->dropPending();
-    }
-}
-
 void Memo::setUtf8Lines(const std::vector<std::string> &lines)
 {
-    dropPendingLines();
+    if (m_list) {
+        m_list->assign(lines);
+        if (m_filled)
+            showLines(m_list->all());
+        else
+            fill();
+        return;
+    }
+    // Lines of its own from now on.
+    m_constant = nullptr;
+    m_filled = true;
+    showLines(lines);
+}
+
+void Memo::setList(zufra::StringList *list)
+{
+    m_list = list;
+    m_constant = nullptr;
+    if (m_filled)
+        showLines(m_list ? m_list->all() : std::vector<std::string>{});
+}
+
+void Memo::setConstantLines(const std::vector<std::string> &(*lines)())
+{
+    m_list = nullptr;
+    m_constant = lines;
+    if (m_filled)
+        showLines(lines());
+}
+
+void Memo::fill()
+{
+    if (m_filled)
+        return;
+    m_filled = true;
+    if (m_fontPending) {
+        m_fontPending = false;
+        document()->setDefaultFont(font());
+    }
+    if (m_list)
+        showLines(m_list->all());
+    else if (m_constant)
+        showLines(m_constant());
+}
+
+void Memo::showLines(const std::vector<std::string> &lines)
+{
+    const QScopedValueRollback<bool> program(m_programWrites, true);
     m_rests.clear();
     // Each line keeps its own break, so an empty last line survives. A line
     // too long to show whole shows its start; the rest follows as a mark.
@@ -226,6 +257,7 @@ void Memo::setUtf8Lines(const std::vector<std::string> &lines)
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), restFormat(rest));
     }
     document()->clearUndoRedoStacks();
+    m_blocks = document()->blockCount();
 }
 
 void Memo::insertLine(QTextCursor &cursor, std::string_view line)
@@ -239,73 +271,87 @@ void Memo::insertLine(QTextCursor &cursor, std::string_view line)
     }
 }
 
-void Memo::addLines(const std::vector<std::string> &lines)
+void Memo::showListFrom(int from)
 {
+    if (!m_list || !m_filled)
+        return; // read from the list when the document is made
+    const QScopedValueRollback<bool> program(m_programWrites, true);
     QTextDocument *doc = document();
     QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    // A last line that the user left without its line break gets one first.
-    if (!doc->lastBlock().text().isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    for (const std::string &line : lines) {
-        insertLine(cursor, line);
+    if (from < doc->blockCount()) {
+        cursor.setPosition(doc->findBlockByNumber(from).position());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    } else {
+        // The last line, which the user left without its break, gets one.
+        cursor.movePosition(QTextCursor::End);
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
-    cursor.endEditBlock();
-    doc->clearUndoRedoStacks();
-}
-
-void Memo::replaceLine(int index, const std::vector<std::string> &lines)
-{
-    QTextDocument *doc = document();
-    QTextCursor cursor(doc->findBlockByNumber(index));
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    const std::vector<std::string> &lines = m_list->all();
+    for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i) {
         insertLine(cursor, lines[i]);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     cursor.endEditBlock();
     doc->clearUndoRedoStacks();
+    m_blocks = doc->blockCount();
 }
 
-void Memo::setPendingLines(PendingLines *source)
+void Memo::takeEdit(int position, int added)
 {
-    m_pending = source;
-    if (!source && m_fontPending) {
-        m_fontPending = false;
-        document()->setDefaultFont(font());
-    }
-    if (m_constantLines && source != m_constantLines.get())
-        m_constantLines.reset();
-}
-
-void Memo::setConstantLines(const std::vector<std::string> &(*lines)())
-{
-    m_constantLines = std::make_unique<ConstantLines>(lines);
-    m_pending = m_constantLines.get();
-}
-
-void Memo::takePendingLines()
-{
-    PendingLines *source = m_pending;
-    if (!source)
+    if (!m_list || m_programWrites || !m_filled)
         return;
-    // Kept while the text is read; a constant source goes with the memo's
-    // letting it go.
-    std::unique_ptr<PendingLines> constant = std::move(m_constantLines);
-    setPendingLines(nullptr);
-    setUtf8Lines(source->pendingLineList());
-    source->dropPending();
+    const QTextDocument *doc = document();
+    const int blocks = doc->blockCount();
+    // The blocks outside the change are as they were, and as many stand
+    // before it: the changed blocks first..lastNew were first..lastOld.
+    const int first = doc->findBlock(position).blockNumber();
+    const int lastNew =
+        doc->findBlock(std::min(position + added, doc->characterCount() - 1)).blockNumber();
+    const int lastOld = lastNew - (blocks - m_blocks);
+    m_blocks = blocks;
+    // The list holds every block but an empty last one.
+    const int oldCount = m_list->count();
+    const int newCount = blocks - (doc->lastBlock().text().isEmpty() ? 1 : 0);
+    const int oldEnd = std::min(lastOld + 1, oldCount); // list lines [first, oldEnd) go
+    const int newEnd = std::min(lastNew + 1, newCount); // block lines [first, newEnd) come
+    QTextBlock block = doc->findBlockByNumber(first);
+    if (oldEnd == first) {
+        // Typed into the empty block after the last break: lines at the end.
+        for (int line = first; line < newEnd; ++line, block = block.next())
+            m_list->add(lineOf(block));
+        return;
+    }
+    if (newEnd >= oldEnd) {
+        // Typing within lines, and lines broken: each old line in place, the
+        // last one followed by the lines that came after it, which the list
+        // puts in after it as it does with any text given as one line.
+        int line = first;
+        for (; line < oldEnd - 1; ++line, block = block.next())
+            m_list->put(line, lineOf(block));
+        std::string last = lineOf(block);
+        for (block = block.next(); ++line < newEnd; block = block.next())
+            (last += '\n') += lineOf(block);
+        m_list->put(oldEnd - 1, last);
+        return;
+    }
+    // Lines joined or taken away: the list is made anew, since a line can
+    // be taken out of it only so.
+    std::vector<std::string> all = m_list->lines();
+    std::vector<std::string> taken;
+    for (int line = first; line < newEnd; ++line, block = block.next())
+        taken.push_back(lineOf(block));
+    all.erase(all.begin() + first, all.begin() + oldEnd);
+    all.insert(all.begin() + first, std::make_move_iterator(taken.begin()),
+               std::make_move_iterator(taken.end()));
+    m_list->assign(std::move(all));
 }
 
 void Memo::showEvent(QShowEvent *event)
 {
     // Before the first paint, so that the lines are there to be seen.
-    takePendingLines();
+    fill();
     QPlainTextEdit::showEvent(event);
 }
 
@@ -313,7 +359,7 @@ void Memo::changeEvent(QEvent *event)
 {
     const bool fontChange =
         event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange;
-    if (fontChange && m_pending) {
+    if (fontChange && !m_filled) {
         // Past QPlainTextEdit, whose only part in it is the document's font.
         m_fontPending = true;
         QAbstractScrollArea::changeEvent(event);
@@ -324,6 +370,8 @@ void Memo::changeEvent(QEvent *event)
 
 void Memo::keyPressEvent(QKeyEvent *event)
 {
+    // No edit may reach a document that does not hold the lines yet.
+    fill();
     // Shift+Enter would put a soft break inside a line, which no list line
     // may hold: it starts a new line like Enter.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -366,6 +414,7 @@ void Memo::insertFromMimeData(const QMimeData *source)
 {
     if (!holdsAFormat(source))
         return;
+    fill();
     // A plain-text box reads only the text of what is pasted.
     if (source->hasText()) {
         const QString text = source->text();

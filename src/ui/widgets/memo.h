@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/textlist.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextBlock>
@@ -11,21 +13,6 @@
 
 class QTextCharFormat;
 class QTextFormat;
-
-// Lines that a memo shows but does not hold yet. The memo takes them into its
-// text document only when it is first shown, so that a memo nobody looks at
-// costs no document, whatever the length of its lines.
-class PendingLines {
-public:
-    virtual ~PendingLines() = default;
-    // The memo's lines meanwhile.
-    virtual QStringList pendingLines() const = 0;
-    // The lines for the document, in UTF-8; valid until dropPending.
-    virtual const std::vector<std::string> &pendingLineList() = 0;
-    // The memo holds the lines now, or was given other lines before it was
-    // shown: the source's lines are no longer the memo's.
-    virtual void dropPending() = 0;
-};
 
 // A multi-line text box: editable, lines wrapped at its width, no scroll
 // bars. Its lines are those of the knowledge-list file format: a line break at
@@ -47,16 +34,26 @@ public:
     explicit Memo(QWidget *parent = nullptr);
     ~Memo() override;
 
-    QStringList lines() const;
-    void setLines(const QStringList &lines);
-    // The lines, in UTF-8.
-    void setUtf8Lines(const std::vector<std::string> &lines);
+    // A memo shows either a list that the program owns, or lines of its own.
+    //
+    // Shown over a list, the memo is a view of it: the list holds the lines,
+    // what the user types goes into the list at once, and lines() reads the
+    // list. The program changes the list itself and then tells the memo from
+    // which line on to show it anew (showListFrom). The list outlives the memo.
+    void setList(zufra::StringList *list);
+    // Constant lines, a table that nothing changes.
+    void setConstantLines(const std::vector<std::string> &(*lines)());
+    // The list's lines have changed from line `from` on: the memo shows them.
+    // The program's own changes stay out of the undo history, which they
+    // empty, so that Undo never takes back what the program wrote, nor typing
+    // whose places those changes have moved.
+    void showListFrom(int from);
 
-    // The program's own changes of a line: they stay out of the undo history,
-    // which they empty, so that Undo never takes back what the program wrote,
-    // nor typing whose places those changes have moved.
-    void addLines(const std::vector<std::string> &lines);
-    void replaceLine(int index, const std::vector<std::string> &lines);
+    QStringList lines() const;
+    // Replaces the lines (the list's, for a memo over one), and makes the
+    // document of them.
+    void setLines(const QStringList &lines);
+    void setUtf8Lines(const std::vector<std::string> &lines);
 
     // Whether some line is shown cut; when none is, a block's text is its line.
     bool hasCutLines() const { return !m_rests.empty(); }
@@ -67,13 +64,11 @@ public:
     template <typename Shown, typename Rest>
     void forEachPiece(const QTextBlock &block, Shown &&shown, Rest &&rest) const;
 
-    // Lines to take in at the first showing, from a source that outlives the
-    // memo or clears itself (nullptr) before it goes; or constant lines.
-    void setPendingLines(PendingLines *source);
-    void setConstantLines(const std::vector<std::string> &(*lines)());
-    bool hasPendingLines() const { return m_pending != nullptr; }
-    // Takes the pending lines into the document now.
-    void takePendingLines();
+    // Whether the text document holds the lines yet: it takes them at the
+    // first showing, so that a memo nobody looks at costs no document.
+    bool filled() const { return m_filled; }
+    // Takes the lines into the document now.
+    void fill();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -92,13 +87,19 @@ private:
     QTextCharFormat restFormat(std::string_view rest);
     // Inserts a line at the cursor, cut if it is too long.
     void insertLine(QTextCursor &cursor, std::string_view line);
-    void dropPendingLines();
+    // The document made of these lines, each with its own break.
+    void showLines(const std::vector<std::string> &lines);
+    // An edit of the document, as contentsChange tells it, into the list.
+    void takeEdit(int position, int added);
 
-    PendingLines *m_pending = nullptr;
-    // A font change while the lines were pending: the empty document would
-    // lay out its one empty line in it, opening a face nobody sees yet.
+    zufra::StringList *m_list = nullptr;
+    const std::vector<std::string> &(*m_constant)() = nullptr;
+    bool m_filled = false;
+    bool m_programWrites = false; // the document changes by the program, not the user
+    int m_blocks = 1;             // the document's blocks after the last change taken
+    // A font change before the filling: the empty document would lay out its
+    // one empty line in it, opening a face nobody sees yet.
     bool m_fontPending = false;
-    std::unique_ptr<PendingLines> m_constantLines; // when m_pending is constant
     // The rests of the cut lines in Windows-1251, by the index that their "…"
     // carries. One stays while the undo history may bring its "…" back. A line
     // that a list gives holds only characters of the code page.

@@ -1,5 +1,7 @@
+#include "playfixture.h"
 #include "scripteddialogs.h"
 
+#include "game/gamestate.h"
 #include "store/knowledge.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/widgets/memo.h"
@@ -20,6 +22,28 @@
 
 // The hint panel and the restore question, driven through the real window in
 // a fresh working folder of its own.
+namespace {
+
+// What a box's document holds, as it is painted: its blocks, but the empty
+// one after the last break.
+QStringList shownLines(const Memo *memo)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList toQt(const std::vector<std::string> &lines)
+{
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+} // namespace
+
 class TestHint : public QObject {
     Q_OBJECT
 
@@ -32,9 +56,11 @@ private slots:
     void states();
     void questionCoversReport();
     void restoreBringsBackInitialLists();
+    void restoreShowsInTheBoxes();
     void restoreFailingOnAFileKeepsTheQuestion();
     void noLeavesListsAndFilesAlone();
     void typingReachesTheFilesAtClose();
+    void learnedRowShowsAtOnce_data();
     void learnedRowShowsAtOnce();
     void longLinesShownAndSavedWhole();
 
@@ -231,6 +257,28 @@ void TestHint::restoreBringsBackInitialLists()
     QCOMPARE(state(), QStringLiteral("Open"));
 }
 
+// Typed into the open panel, then restored: the boxes show the initial lists
+// as read back, and what is typed next goes into them.
+void TestHint::restoreShowsInTheBoxes()
+{
+    press(QStringLiteral("ToolButton6"));
+    Memo *table = m_form->Memo1;
+    table->setFocus();
+    table->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(table, "typed ");
+    QCOMPARE(losingTable().front(), std::string("typed     Проигрышные позиции в игре"));
+    press(QStringLiteral("Button4"));
+    press(QStringLiteral("Button5"));
+    QCOMPARE(m_dialogs->takeShown(), QStringList{kWarning});
+
+    QCOMPARE(shownLines(table), toQt(zufra::InitialLosingTable()));
+    QCOMPARE(shownLines(m_form->Memo2), toQt(zufra::InitialGameReport()));
+    table->moveCursor(QTextCursor::End);
+    QTest::keyClicks(table, "new");
+    QCOMPARE(losingTable().back(), std::string("new"));
+    QCOMPARE(losingTable().size(), zufra::InitialLosingTable().size() + 1);
+}
+
 void TestHint::restoreFailingOnAFileKeepsTheQuestion()
 {
     QVERIFY(QDir().mkdir(QString::fromLatin1(zufra::kGameReportFile)));
@@ -290,13 +338,62 @@ void TestHint::typingReachesTheFilesAtClose()
     QVERIFY(fileBytes(zufra::kGameReportFile).startsWith("1 \xe6\xcf"));
 }
 
+// A position learned while the panel is open shows in its boxes at once, on
+// the screen, after whatever the user left there.
+void TestHint::learnedRowShowsAtOnce_data()
+{
+    QTest::addColumn<QString>("typed");        // at the end of the table, before the game
+    QTest::addColumn<QStringList>("tableEnd"); // the table's last lines as shown
+    const QString row = QStringLiteral("   9                0            6           6");
+    QTest::newRow("nothing typed")
+        << QString()
+        << QStringList{QStringLiteral("   8                2            4           6 "), row};
+    QTest::newRow("a last line typed without its break")
+        << QStringLiteral("мой")
+        << QStringList{QStringLiteral("   8                2            4           6 мой"), row};
+}
+
 void TestHint::learnedRowShowsAtOnce()
 {
-    press(QStringLiteral("ToolButton6"));
-    const std::string row = "   9                0            6           6";
-    m_form->knowledge().LosingTable.add(row);
-    QCOMPARE(m_form->Memo1->lines().constLast(), QString::fromStdString(row));
-    QCOMPARE(m_form->Memo1->lines().size(), int(losingTable().size()));
+    QFETCH(QString, typed);
+    QFETCH(QStringList, tableEnd);
+    PlayFixture f;
+    f.click("ToolButton6");
+    Memo *table = f.form->Memo1;
+    if (!typed.isEmpty()) {
+        table->setFocus();
+        QTextCursor cursor(table->document()->findBlockByNumber(9));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        table->setTextCursor(cursor);
+        QTest::keyClick(table, Qt::Key_Delete); // the last line's break
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, table, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // 0, 6, 6 begun by the computer and won by the human: learned as 9.
+    f.click("ToolButton4");
+    f.typeCounts("0", "6", "6");
+    f.click("Button1");
+    f.click("ToolButton3");
+    f.click("RadioButton2");
+    f.click("RadioButton4");
+    f.click("BitBtn1");
+    f.click("Button2");
+    f.click("ToolButton1");
+    for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(f.state().Rows); ++guard) {
+        if (f.state().Turn == zufra::TTurn::turnComputer) {
+            f.click("Button3");
+        } else {
+            const auto [row, count] = PlayFixture::goodMove(f.state().Rows);
+            f.takeChips(row, count);
+        }
+    }
+    QCOMPARE(f.state().PositionCount, 9);
+
+    QVERIFY(table->isVisible() && f.form->Memo2->isVisible());
+    QCOMPARE(shownLines(table).mid(9), tableEnd);
+    QCOMPARE(shownLines(f.form->Memo2).constLast(), QStringLiteral("Позицию №9 выиграл Гюф   "));
+    QCOMPARE(shownLines(table), table->lines());
+    QCOMPARE(shownLines(f.form->Memo2), f.form->Memo2->lines());
 }
 
 // Files whose lines are far too long to lay out: the panel shows them, and

@@ -321,6 +321,7 @@ private slots:
     void captionsFit_data();
     void captionsFit();
     void onlyMenuAndToolbarVisibleAtStart();
+    void stackingOrder_data();
     void stackingOrder();
     void tabOrder();
     void placesAsDesigned_data();
@@ -550,21 +551,50 @@ void TestLayout::onlyMenuAndToolbarVisibleAtStart()
                                    "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6"}));
 }
 
-void TestLayout::stackingOrder()
+void TestLayout::stackingOrder_data()
 {
     // Within each parent, the order of creation is the stacking order: what
-    // comes later lies above.
-    std::map<std::string, QStringList> designed;
-    for (const ControlDesign &design : formLayout())
-        designed[design.parent] << qs(design.name);
-    for (const auto &[parent, names] : designed) {
-        QStringList actual;
-        for (QObject *child : control(parent.c_str())->children()) {
-            if (child->isWidgetType() && findControlDesign(child->objectName().toStdString()))
-                actual << child->objectName();
-        }
-        QCOMPARE(actual, names);
+    // comes later lies above. The orders as the design gives them; where it
+    // names none (a group box's two buttons, the toolbar's), left to right.
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Form1") << "Form1"
+                           << QStringList{"Label7",      "Label8", "Panel4", "GroupBox4", "Button3",
+                                          "Panel1",      "P1",     "P2",     "P3",        "Panel2",
+                                          "ControlBar1", "Panel3", "Panel5", "Memo2",     "Button5",
+                                          "Button6",     "Memo7"};
+    QTest::newRow("Panel3") << "Panel3" << QStringList{"SvButton4", "Memo1", "Button4"};
+    QTest::newRow("Panel1") << "Panel1"
+                            << QStringList{"GroupBox2", "GroupBox3", "BitBtn1", "Button2"};
+    QTest::newRow("GroupBox3") << "GroupBox3"
+                               << QStringList{"Label5", "Label6", "RadioButton3", "RadioButton4"};
+    QTest::newRow("Panel2") << "Panel2"
+                            << QStringList{"Label1",  "Label2",    "Label3",    "Label4",
+                                           "Button1", "Editncol1", "Editncol2", "Editncol3"};
+    QTest::newRow("Panel4") << "Panel4" << QStringList{"Memo4", "Memo5", "Memo6"};
+    QTest::newRow("Panel5") << "Panel5" << QStringList{"Memo3"};
+    QTest::newRow("GroupBox2") << "GroupBox2" << QStringList{"RadioButton1", "RadioButton2"};
+    QTest::newRow("GroupBox4") << "GroupBox4" << QStringList{"SpinEdit2", "BitBtn2"};
+    QTest::newRow("ControlBar1") << "ControlBar1" << QStringList{"ToolBar1"};
+    QTest::newRow("ToolBar1") << "ToolBar1"
+                              << QStringList{"ToolButton1", "ToolButton2", "ToolButton3",
+                                             "ToolButton4", "ToolButton5", "ToolButton6"};
+}
+
+void TestLayout::stackingOrder()
+{
+    QFETCH(QString, parent);
+    QFETCH(QStringList, order);
+    const auto designed = [](const QString &name) {
+        return std::any_of(std::begin(kDesign), std::end(kDesign),
+                           [&](const Designed &d) { return name == qs(d.name); });
+    };
+    QStringList actual;
+    for (QObject *child : control(parent)->children()) {
+        if (child->isWidgetType() && designed(child->objectName()))
+            actual << child->objectName();
     }
+    QCOMPARE(actual, order);
     // Labels lie lowest in their parents.
     QCOMPARE(m_form->Canvas->children().first()->objectName(), QStringLiteral("Label7"));
 }
@@ -577,36 +607,38 @@ void TestLayout::tabOrder()
     for (QWidget *w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain())
         position.emplace(w, index++);
 
-    // The control that Tab reaches first at or under each control.
+    // The control that Tab reaches first at or under each control, by the
+    // design's tab orders.
     const auto takesTab = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
-    std::function<QWidget *(const ControlDesign &)> firstStop =
-        [&](const ControlDesign &design) -> QWidget * {
-        QWidget *widget = control(design.name);
-        if (takesTab(widget))
-            return widget;
-        std::vector<const ControlDesign *> children;
-        for (const ControlDesign &child : formLayout()) {
-            if (child.parent == std::string_view(design.name) && child.tabOrder >= 0)
+    const auto childrenOf = [](const char *parent) {
+        std::vector<const Designed *> children;
+        for (const Designed &child : kDesign) {
+            if (child.parent == std::string_view(parent) && child.tab >= 0)
                 children.push_back(&child);
         }
         std::sort(children.begin(), children.end(),
-                  [](auto *a, auto *b) { return a->tabOrder < b->tabOrder; });
-        for (const ControlDesign *child : children) {
+                  [](auto *a, auto *b) { return a->tab < b->tab; });
+        return children;
+    };
+    std::function<QWidget *(const Designed &)> firstStop =
+        [&](const Designed &design) -> QWidget * {
+        QWidget *widget = control(design.name);
+        if (takesTab(widget))
+            return widget;
+        for (const Designed *child : childrenOf(design.name)) {
             if (QWidget *stop = firstStop(*child))
                 return stop;
         }
         return nullptr;
     };
 
-    std::map<std::string, std::map<int, const ControlDesign *>> byParent;
-    for (const ControlDesign &design : formLayout()) {
-        if (design.tabOrder >= 0)
-            QVERIFY2(byParent[design.parent].emplace(design.tabOrder, &design).second, design.name);
-    }
-    for (const auto &[parent, children] : byParent) {
+    std::set<std::string> parents;
+    for (const Designed &design : kDesign)
+        parents.insert(design.parent);
+    for (const std::string &parent : parents) {
         int last = -1;
         QString lastName;
-        for (const auto &[tab, design] : children) {
+        for (const Designed *design : childrenOf(parent.c_str())) {
             QWidget *stop = firstStop(*design);
             if (!stop)
                 continue;
