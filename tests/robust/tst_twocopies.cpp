@@ -212,6 +212,7 @@ private slots:
     void viewsOfOneFolder_data();
     void viewsOfOneFolder();
     void unreadableFolderKeepsOneCopy();
+    void killedCopyLeavesTheFolderFree();
 
 private:
     // The other user's own runtime folder, 0700.
@@ -670,6 +671,30 @@ void TestTwoCopies::unreadableFolderKeepsOneCopy()
     QCOMPARE(readFile(dir.filePath("pdsk.txt")), losingTableAfter({}));
     QCOMPARE(readFile(dir.filePath("othcet.txt")), gameReportAfter({}));
     QCOMPARE(readFile(dir.filePath("pozicia.txt")), shortGameRecord());
+}
+
+// A copy killed leaves its socket behind in the runtime folder: the next
+// start takes the folder, and a start after it finds that one.
+void TestTwoCopies::killedCopyLeavesTheFolderFree()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RealProgram killed(m_server);
+    QVERIFY(killed.start(folder.path()));
+    QVERIFY2(killed.waitForWindow(), killed.process.readAll().constData());
+    QVERIFY(killed.signal(SIGKILL));
+    QVERIFY(killed.waitForEnd());
+
+    RealProgram next(m_server);
+    QVERIFY(next.start(folder.path()));
+    QVERIFY2(next.waitForWindow(), next.process.readAll().constData());
+    RealProgram again(m_server);
+    QVERIFY(again.start(folder.path()));
+    QVERIFY(again.waitForEnd());
+    QCOMPARE(again.process.exitCode(), 0);
+    QCOMPARE(next.process.state(), QProcess::Running);
+    QVERIFY(next.signal(SIGTERM));
+    QVERIFY(next.waitForEnd());
 }
 
 namespace {

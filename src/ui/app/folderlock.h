@@ -41,9 +41,10 @@ class QWidget;
 //   every change of the folder.
 //
 // In a folder with no knowledge file yet, another user's copy is not kept
-// out until the first save has made the files: the design makes the files at
-// the first save only, and nothing else in the folder could carry a lock that
-// a reader of the folder could not fake. The player's own copies are kept
+// out until the first save has made the files. The game makes no file before
+// that save, and nothing else in the folder could carry a lock that a mere
+// reader of the folder could not fake (a folder opens for reading only, and
+// anyone who may read it may lock it). The player's own copies are kept
 // apart from the first start on.
 //
 // A FUSE or overlay folder, or a folder that an overlay shows elsewhere, may
