@@ -119,7 +119,15 @@ std::vector<std::string> shownElsewhere()
                     folders.push_back(layer);
             }
         } else if (type.rfind("fuse", 0) == 0 && fields[1].rfind('/', 0) == 0) {
-            folders.push_back(unescape(fields[1]));
+            // Any user may mount a FUSE file system and give it any source
+            // name, also one under a mount of theirs that never answers: only
+            // the player's and root's mounts name a folder worth a look.
+            const std::vector<std::string> options = split(fields[2], ',');
+            const std::string mine = "user_id=" + std::to_string(::geteuid());
+            if (std::find_if(options.begin(), options.end(), [&](const std::string &option) {
+                    return option == mine || option == "user_id=0";
+                }) != options.end())
+                folders.push_back(unescape(fields[1]));
         }
     }
     return folders;
@@ -292,10 +300,15 @@ FolderLock::FolderLock(const Activation &activation)
     m_sticky = (folder.st_mode & S_ISVTX) != 0;
     m_otherViews = otherViewsOfTheFolder();
 
-    const Own own = lockOwnCopies(folder);
+    Own own = lockOwnCopies(folder);
     if (own == Own::Taken) {
-        m_state = askToComeForward(activation) ? State::RaisedFirst : State::HeldElsewhere;
-        return;
+        const Answer answer = askToComeForward(activation);
+        if (answer != Answer::Freed) {
+            closeFd(m_ownLock);
+            m_state = answer == Answer::Raised ? State::RaisedFirst : State::HeldElsewhere;
+            return;
+        }
+        own = Own::Locked;
     }
     if (!lockKnowledgeFiles()) {
         for (KnowledgeFileLock &file : m_files)
@@ -345,35 +358,37 @@ FolderLock::Own FolderLock::lockOwnCopies(const struct stat &folder)
         return Own::None;
     if (::flock(m_ownLock, LOCK_EX | LOCK_NB) == 0)
         return Own::Locked;
-    const int error = errno;
+    if (errno == EWOULDBLOCK)
+        return Own::Taken;
     closeFd(m_ownLock);
-    return error == EWOULDBLOCK ? Own::Taken : Own::None;
+    return Own::None;
 }
 
-bool FolderLock::askToComeForward(const Activation &activation)
+FolderLock::Answer FolderLock::askToComeForward(const Activation &activation)
 {
-    QLocalSocket socket;
-    QElapsedTimer clock;
-    clock.start();
-    // The running copy listens a moment after it has taken the lock.
-    for (;;) {
-        socket.connectToServer(QString::fromLocal8Bit(m_socketPath));
-        if (socket.waitForConnected(1000))
-            break;
-        if (clock.elapsed() > 5000)
-            return false;
-        QThread::msleep(100);
-    }
     QByteArray request = kRaise + '\n';
     for (QByteArray field : {activation.startupId, activation.token})
         request += field.replace('\n', "") + '\n';
-    socket.write(request);
-    if (!socket.waitForBytesWritten(5000))
-        return false;
-    QByteArray reply;
-    while (!reply.contains('\n') && clock.elapsed() < 15000 && socket.waitForReadyRead(1000))
-        reply += socket.readAll();
-    return reply == kRaised;
+    QElapsedTimer clock;
+    clock.start();
+    // The running copy listens a moment after it has taken the lock, and
+    // one that is ending may leave it between two tries.
+    while (clock.elapsed() < 10000) {
+        if (::flock(m_ownLock, LOCK_EX | LOCK_NB) == 0)
+            return Answer::Freed;
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromLocal8Bit(m_socketPath));
+        if (socket.waitForConnected(1000)) {
+            socket.write(request);
+            QByteArray reply;
+            while (!reply.contains('\n') && socket.waitForReadyRead(5000))
+                reply += socket.readAll();
+            if (reply == kRaised)
+                return Answer::Raised;
+        }
+        QThread::msleep(100);
+    }
+    return Answer::Unanswered;
 }
 
 void FolderLock::listen()

@@ -102,7 +102,12 @@ private:
         None,   // there is no runtime folder of the player's to meet in
     };
     Own lockOwnCopies(const struct stat &folder);
-    bool askToComeForward(const Activation &activation);
+    enum class Answer {
+        Raised,     // the running copy came forward
+        Unanswered, // it holds the lock but did not answer
+        Freed,      // it has ended meanwhile, and this copy holds the lock
+    };
+    Answer askToComeForward(const Activation &activation);
     void listen();
     // Locks what can be locked of the knowledge files as they now stand;
     // false when another copy holds one of them.
