@@ -229,6 +229,9 @@ private:
     XServer m_desktop;
     QProcess m_windowManager;
     OtherUser m_other;
+    QTemporaryDir m_tools;
+    QString m_program;
+    QString m_holder;
     QString m_otherRuntime;
     QString m_why;
 };
@@ -256,10 +259,20 @@ void TestTwoCopies::initTestCase()
         }
         QVERIFY2(output.contains("window id"), "openbox did not start");
     }
-    m_other.make();
-    if (m_other.made) {
+    // Copies of the program and of this test that the other user can reach
+    // wherever the build tree is.
+    QVERIFY(m_tools.isValid());
+    QVERIFY(setMode(m_tools.path(), 0755));
+    m_program = QDir(m_tools.path()).filePath("zufra");
+    m_holder = QDir(m_tools.path()).filePath("holder");
+    QVERIFY(QFile::copy(QStringLiteral(ZUFRA_PROGRAM), m_program));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), m_holder));
+    // The other user's own runtime folder, made as that user: also the proof
+    // that the test may act as that user.
+    if (m_other.make()) {
         m_otherRuntime = otherRuntime();
-        QVERIFY2(!m_otherRuntime.isEmpty(), "no runtime folder for the other user");
+        m_other.made = !m_otherRuntime.isEmpty();
+        m_other.why = "the test cannot act as a second user (needs root or sudo -n)";
     }
 }
 
@@ -284,8 +297,7 @@ QString TestTwoCopies::otherRuntime()
 bool TestTwoCopies::hold(QProcess &holder, const QString &kind, const QString &path)
 {
     const QStringList command =
-        m_other.command(m_server, m_otherRuntime) +
-        QStringList{QCoreApplication::applicationFilePath(), "--hold", kind, path};
+        m_other.command(m_server, m_otherRuntime) + QStringList{m_holder, "--hold", kind, path};
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder.start(command.first(), command.mid(1));
     if (!holder.waitForStarted())
@@ -369,6 +381,7 @@ void TestTwoCopies::anotherUsersCopyLeavesTheFilesAlone()
 
     RealProgram second(m_server);
     second.wrapper = m_other.command(m_server, m_otherRuntime);
+    second.program = m_program;
     QVERIFY(second.start(folder.path()));
     QElapsedTimer clock;
     clock.start();
@@ -590,8 +603,10 @@ void TestTwoCopies::viewsOfOneFolder()
     QVERIFY2(started(first, folder), first.process.readAll().constData());
 
     RealProgram second(m_server);
-    if (otherUser)
+    if (otherUser) {
         second.wrapper = m_other.command(m_server, m_otherRuntime);
+        second.program = m_program;
+    }
     if (secondExit >= 0) {
         QVERIFY(second.start(through));
         if (secondExit == 1) {
