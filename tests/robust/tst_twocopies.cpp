@@ -186,7 +186,7 @@ private:
 } // namespace
 
 // Kinds of folder, and how the player's second start reaches the first.
-enum class View { Same, BindMount, Bindfs, OverlayMerged };
+enum class View { Same, BindMount, Bindfs, OverlayUpper, OverlayLower };
 Q_DECLARE_METATYPE(View)
 
 // What another user does before the player starts.
@@ -336,14 +336,18 @@ bool TestTwoCopies::makeView(View view, const QString &base, QString &first, QSt
         }
         second = dir.filePath("view");
         return dir.mkpath("view") && mount({"bindfs", first, second}, second);
-    case View::OverlayMerged: {
-        // The player plays in the merged folder and in the upper one.
-        for (const char *name : {"lower", "work", "merged"})
+    case View::OverlayUpper:
+    case View::OverlayLower: {
+        // The player plays in the merged folder and in the upper or the
+        // lower one.
+        for (const char *name : {"other", "work", "merged"})
             if (!dir.mkpath(name))
                 return false;
+        const bool upper = view == View::OverlayUpper;
         second = dir.filePath("merged");
         return mount({"mount", "-t", "overlay", "overlay", "-o",
-                      "lowerdir=" + dir.filePath("lower") + ",upperdir=" + first +
+                      "lowerdir=" + (upper ? dir.filePath("other") : first) +
+                          ",upperdir=" + (upper ? first : dir.filePath("other")) +
                           ",workdir=" + dir.filePath("work"),
                       second},
                      second);
@@ -562,7 +566,9 @@ void TestTwoCopies::viewsOfOneFolder_data()
     QTest::newRow("a bind mount, another user") << View::BindMount << true << 1 << false;
     QTest::newRow("a bindfs view") << View::Bindfs << false << -1 << true;
     QTest::newRow("an overlay's upper folder beside its merged one")
-        << View::OverlayMerged << false << -1 << true;
+        << View::OverlayUpper << false << -1 << true;
+    QTest::newRow("an overlay's lower folder beside its merged one")
+        << View::OverlayLower << false << -1 << true;
 }
 
 // The first copy plays in the folder itself, the second through the view:
