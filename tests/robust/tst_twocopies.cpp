@@ -522,6 +522,16 @@ void TestTwoCopies::attacksOfAnotherUser()
     QVERIFY(setMode(folder.path(), attack == Attack::OwnFileInStickyFolder ? 01777 : 0755));
     QVERIFY(writeFile(dir.filePath("pozicia.txt"), shortGameRecord()));
     QProcess holder;
+    // TERM at the end, which sudo passes on to the holder; a KILL it cannot.
+    struct Ender {
+        QProcess &process;
+        ~Ender()
+        {
+            process.terminate();
+            if (!process.waitForFinished(10000))
+                process.kill();
+        }
+    } ender{holder};
     switch (attack) {
     case Attack::OldAbstractName:
         QVERIFY(hold(holder, "abstract", folder.path()));
@@ -552,8 +562,6 @@ void TestTwoCopies::attacksOfAnotherUser()
     QCOMPARE(first.process.state(), QProcess::Running);
     QVERIFY(first.signal(SIGTERM));
     QVERIFY(first.waitForEnd());
-    holder.kill();
-    holder.waitForFinished(5000);
 }
 
 void TestTwoCopies::viewsOfOneFolder_data()
