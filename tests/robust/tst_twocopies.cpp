@@ -212,6 +212,7 @@ private slots:
     void viewsOfOneFolder_data();
     void viewsOfOneFolder();
     void unreadableFolderKeepsOneCopy();
+    void killedCopyLeavesTheFolderFree_data();
     void killedCopyLeavesTheFolderFree();
 
 private:
@@ -702,21 +703,38 @@ void TestTwoCopies::unreadableFolderKeepsOneCopy()
     QCOMPARE(readFile(dir.filePath("pozicia.txt")), shortGameRecord());
 }
 
+void TestTwoCopies::killedCopyLeavesTheFolderFree_data()
+{
+    QTest::addColumn<bool>("whileWaited");
+    QTest::newRow("killed before the next start") << false;
+    QTest::newRow("stopped, and killed while the next start waits") << true;
+}
+
 // A copy killed leaves its socket behind in the runtime folder: the next
-// start takes the folder, and a start after it finds that one.
+// start takes the folder, also one that was waiting for the stopped copy's
+// answer, and a start after it finds that one.
 void TestTwoCopies::killedCopyLeavesTheFolderFree()
 {
+    QFETCH(bool, whileWaited);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     RealProgram killed(m_server);
     QVERIFY(killed.start(folder.path()));
     QVERIFY2(killed.waitForWindow(), killed.process.readAll().constData());
+    RealProgram next(m_server);
+    if (whileWaited) {
+        QVERIFY(killed.signal(SIGSTOP));
+        QVERIFY(next.start(folder.path()));
+        QThread::msleep(2000);
+        QCOMPARE(next.process.state(), QProcess::Running);
+    }
     QVERIFY(killed.signal(SIGKILL));
     QVERIFY(killed.waitForEnd());
 
-    RealProgram next(m_server);
-    QVERIFY(next.start(folder.path()));
+    if (!whileWaited)
+        QVERIFY(next.start(folder.path()));
     QVERIFY2(next.waitForWindow(), next.process.readAll().constData());
+    QCOMPARE(next.windows().size(), 1);
     RealProgram again(m_server);
     QVERIFY(again.start(folder.path()));
     QVERIFY(again.waitForEnd());

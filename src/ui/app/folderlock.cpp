@@ -405,6 +405,12 @@ void FolderLock::listen()
     connect(m_server, &QLocalServer::newConnection, this, &FolderLock::answer);
 }
 
+void FolderLock::stopAnswering()
+{
+    if (m_server != nullptr)
+        m_server->close();
+}
+
 void FolderLock::answer()
 {
     while (QLocalSocket *client = m_server->nextPendingConnection()) {

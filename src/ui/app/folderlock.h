@@ -88,6 +88,9 @@ public:
     // Held: what to do when a later start of the player's asks this copy to
     // come forward.
     void onRaise(std::function<void(const Activation &)> raise) { m_raise = std::move(raise); }
+    // Once the game is ending: a later start no longer asks this copy to come
+    // forward, and takes the folder over as soon as this copy has gone.
+    void stopAnswering();
 
 private:
     struct KnowledgeFileLock {

@@ -69,5 +69,6 @@ int main(int argc, char *argv[])
     // An end asked for during start-up, in a box of the first showing too,
     // is not followed by the main loop.
     const int code = ProgramEnd::requested() ? 0 : application.exec();
+    lock.stopAnswering();
     return leaveProgram(end.finish(code));
 }
