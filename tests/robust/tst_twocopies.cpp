@@ -189,6 +189,18 @@ private:
 enum class View { Same, BindMount, Bindfs, OverlayUpper, OverlayLower };
 Q_DECLARE_METATYPE(View)
 
+namespace {
+
+// The folder that the first copy plays in. A blank in the name, which the
+// mount table writes as \040; bindfs names its source only where the path
+// has none.
+QString folderName(View view)
+{
+    return view == View::Bindfs ? QStringLiteral("folder") : QStringLiteral("a folder");
+}
+
+} // namespace
+
 // What another user does before the player starts.
 enum class Attack { OldAbstractName, FolderFlock, ReadLock, OwnFileInStickyFolder };
 Q_DECLARE_METATYPE(Attack)
@@ -313,9 +325,9 @@ bool TestTwoCopies::makeView(View view, const QString &base, QString &first, QSt
                              std::vector<std::unique_ptr<Mount>> &mounts)
 {
     const QDir dir(base);
-    first = dir.filePath("folder");
+    first = dir.filePath(folderName(view));
     second = first;
-    if (!dir.mkpath("folder"))
+    if (!dir.mkpath(folderName(view)))
         return false;
     const auto mount = [&](const QStringList &command, const QString &where) {
         mounts.push_back(std::make_unique<Mount>());
@@ -594,8 +606,9 @@ void TestTwoCopies::viewsOfOneFolder()
     QTemporaryDir base;
     QVERIFY(base.isValid());
     QVERIFY(setMode(base.path(), 0755));
-    QVERIFY(QDir(base.path()).mkpath("folder"));
-    QVERIFY(writeFile(QDir(base.path()).filePath("folder/pozicia.txt"), shortGameRecord()));
+    const QDir dir(QDir(base.path()).filePath(folderName(view)));
+    QVERIFY(dir.mkpath("."));
+    QVERIFY(writeFile(dir.filePath("pozicia.txt"), shortGameRecord()));
     QString folder;
     QString through;
     std::vector<std::unique_ptr<Mount>> mounts;
