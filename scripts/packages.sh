@@ -24,6 +24,8 @@ zufra_ensure_packages() {
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
+    # The call that asks the window manager to bring a running copy forward.
+    libxcb1-dev
     # The program's own font, and the system's default one that widgets
     # without a font of their own get: a fresh Debian 12 may have only
     # Liberation, whose Mono then becomes the default and paints otherwise.
@@ -71,6 +73,8 @@ ZUFRA_TEST_PACKAGES=(
     # manager, the frame read with xwininfo and xprop; and the system calls
     # of a program that waits under a box.
     wmctrl x11-utils strace
+    # One copy per folder through every view of it: a FUSE view of a folder.
+    bindfs
     # The format check of the sources.
     clang-format
 )

@@ -179,10 +179,11 @@ bool RealProgram::start(const QString &folder, const QString &sessionManager)
     process.setWorkingDirectory(folder);
     m_window = 0;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString path = program.isEmpty() ? QStringLiteral(ZUFRA_PROGRAM) : program;
     if (wrapper.isEmpty())
-        process.start(QStringLiteral(ZUFRA_PROGRAM), {});
+        process.start(path, {});
     else
-        process.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(ZUFRA_PROGRAM));
+        process.start(wrapper.first(), wrapper.mid(1) << path);
     return process.waitForStarted();
 }
 

@@ -121,6 +121,9 @@ public:
     // A command that runs the program, such as setpriv with another user's
     // ids; empty: the program itself.
     QStringList wrapper;
+    // The program to run; empty: the one built. Another user may not reach
+    // the build tree (a home folder of mode 0700).
+    QString program;
 
 private:
     static constexpr int kGameButtonX = 11 + 30;

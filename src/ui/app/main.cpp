@@ -22,6 +22,12 @@ void tellOfTheFolder(const FolderLock &lock, Dialogs &dialogs)
             text += QLatin1Char('\n');
         text += QStringLiteral("Вторую копию игры в этой папке заметить нельзя: если запустить "
                                "две, выученное одной из них пропадёт.");
+    } else if (lock.otherViewsPossible()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("Эта папка видна и по другому пути (FUSE или overlay): копию игры, "
+                               "запущенную по другому пути, заметить нельзя, и если запустить "
+                               "две, выученное одной из них пропадёт.");
     }
     if (!text.isEmpty())
         dialogs.showMessage(text);
@@ -35,6 +41,7 @@ int main(int argc, char *argv[])
     // "-session ID" when a session manager restarts the game, so that it
     // joins the session again as the client it was.
     const bool restored = argc == 3 && std::strcmp(argv[1], "-session") == 0;
+    const FolderLock::Activation activation = FolderLock::activationOfThisStart();
     int qtArgc = restored ? 3 : std::min(argc, 1);
     ProgramEnd::prepareApplication();
     QApplication application(qtArgc, argv);
@@ -43,8 +50,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zufra.Zufra"));
 
     // Before anything is read: a second copy in this folder leaves the files
-    // to the first.
-    const FolderLock lock;
+    // to the first, and the player's own brings the first forward instead.
+    FolderLock lock(activation);
+    if (lock.state() == FolderLock::State::RaisedFirst)
+        return 0;
     if (lock.state() == FolderLock::State::HeldElsewhere) {
         ProgramStyle::install();
         QtDialogs().showMessage(QStringLiteral("Зуфра уже запущена в этой папке."));
@@ -52,11 +61,14 @@ int main(int argc, char *argv[])
     }
 
     ProgramWindows windows;
+    lock.onRaise(
+        [&windows](const FolderLock::Activation &start) { comeForward(windows.Form1, start); });
     ProgramEnd end(windows.Form1.keeper(), windows.dialogs, windows.Form1);
     windows.Form1.show();
     tellOfTheFolder(lock, windows.dialogs);
     // An end asked for during start-up, in a box of the first showing too,
     // is not followed by the main loop.
     const int code = end.requested() ? 0 : application.exec();
+    lock.stopAnswering();
     return end.finish(code);
 }
