@@ -32,6 +32,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -189,7 +191,19 @@ void TForm1::FormShow()
     zufra::Knowledge lists = knowledge();
     guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
     // The counters come from the record as it stands, loaded or not.
-    guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord, m_knowledgeOutcome); });
+    std::string report;
+    guarded([&] { report = zufra::ReadPositionRecord(State, *m_positionRecord, *m_losingTable); });
+    tellRecordAndFolder(report);
+}
+
+void TForm1::tellRecordAndFolder(const std::string &report)
+{
+    // The program's own boxes for what start-up could not do, as for a
+    // file that could not be read.
+    if (!report.empty())
+        m_dialogs.failureBox(QString::fromStdString(report));
+    if (const std::optional<QString> notice = m_keeper->learnedCannotBeKept())
+        m_dialogs.failureBox(*notice);
 }
 
 bool TForm1::FormClose()
