@@ -1,5 +1,7 @@
 #include "ui/assist/accessibility.h"
 
+#include "core/conversions.h"
+
 #include "ui/assist/announcer.h"
 #include "ui/assist/boardaccessible.h"
 #include "ui/assist/boardspeech.h"
@@ -24,9 +26,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -349,31 +354,35 @@ void describeByWhatIsBeside(const TForm1 &form)
     }
 }
 
-// Notes a box shown from within a handler: the program's boxes are modal.
+// Tells the panels' speech of a box shown from within a handler: the
+// program's boxes are modal.
 class BoxWatch : public QObject {
 public:
-    explicit BoxWatch(TForm1 &form) : QObject(&form), m_form(form)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    // Whether one was shown since the last call, and where the window's
-    // focus was as the first showed.
-    std::optional<const QWidget *> take() { return std::exchange(m_focusAtBox, std::nullopt); }
+    explicit BoxWatch(PanelSpeech &panels) : m_panels(panels) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) &&
-            static_cast<QWidget *>(watched)->isModal() && !m_focusAtBox)
-            m_focusAtBox = m_form.focusWidget();
+            static_cast<QWidget *>(watched)->isModal())
+            m_panels.boxShown();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    const TForm1 &m_form;
-    std::optional<const QWidget *> m_focusAtBox;
+    PanelSpeech &m_panels;
 };
+
+// A losing position learned by the move just made, which nothing on the
+// window shows.
+QString learned(const zufra::TGameState &state)
+{
+    QStringList counts;
+    for (int row = 1; row <= 3; ++row)
+        counts << QString::fromStdString(zufra::Trim(state.StartTexts[row]));
+    return QStringLiteral("Записана проигрышная позиция №%1: %2.")
+        .arg(QString::fromStdString(state.PositionText), counts.join(QStringLiteral(", ")));
+}
 
 // The assistance the window calls on: after each handler, the descriptions
 // that follow what the window shows, the focus step of the keyboard, then what
@@ -381,8 +390,8 @@ private:
 class WindowAssistance : public Assistance {
 public:
     WindowAssistance(TForm1 &form, Announcer &announcer)
-        : m_form(form), m_announcer(announcer), m_keySteps(*new KeySteps(form)),
-          m_boxes(*new BoxWatch(form)), m_board(form), m_panels(form)
+        : m_form(form), m_announcer(announcer), m_keySteps(*new KeySteps(form)), m_board(form),
+          m_panels(form), m_boxes(m_panels), m_positionCount(form.State.PositionCount)
     {}
 
     void handlerDone(const QObject *control) override
@@ -393,7 +402,14 @@ public:
         const QWidget *focus = m_form.focusWidget();
         m_keySteps.handlerDone(control);
         const bool stepped = m_form.focusWidget() != focus;
-        QStringList said{m_board.handlerDone(), m_panels.handlerDone(m_boxes.take(), stepped)};
+        QStringList said{m_board.handlerDone(control == m_form.ToolButton1),
+                         m_panels.handlerDone(control, stepped)};
+        // Only the move button's handler learns; the start-up reads the
+        // record.
+        if (std::exchange(m_positionCount, m_form.State.PositionCount) !=
+                m_form.State.PositionCount &&
+            control == m_form.Button3)
+            said << learned(m_form.State);
         said.removeAll(QString());
         m_announcer.say(said.join(u' '));
     }
@@ -405,9 +421,10 @@ private:
     const TForm1 &m_form;
     Announcer &m_announcer;
     KeySteps &m_keySteps; // a child of the window
-    BoxWatch &m_boxes;    // a child of the window
     BoardSpeech m_board;
     PanelSpeech m_panels;
+    BoxWatch m_boxes;
+    std::int32_t m_positionCount; // as the last handler left it
 };
 
 } // namespace
