@@ -55,7 +55,7 @@ constexpr AccessibleName kMainWindowNames[] = {
     {FORM_CONTROL(Panel3), "подсказка"},
     {FORM_CONTROL(Panel4), "начальные списки"},
     {FORM_CONTROL(Panel5), "последняя позиция"},
-    {FORM_CONTROL(Memo1), "таблица проигрышных позиций"},
+    {FORM_CONTROL(Memo1), "таблица"},
     {FORM_CONTROL(Memo2), "отчет"},
     {FORM_CONTROL(Memo3), "запись последней позиции"},
     {FORM_CONTROL(Memo4), "начальный отчет"},

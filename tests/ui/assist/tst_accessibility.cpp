@@ -297,7 +297,7 @@ void TestAccessibility::controls_data()
     row("Editncol2", A::EditableText, "фишек в 2 ряду", true);
     row("Editncol3", A::EditableText, "фишек в 3 ряду", true);
     row("Panel3", A::Pane, "подсказка", false);
-    row("Memo1", A::EditableText, "таблица проигрышных позиций", true);
+    row("Memo1", A::EditableText, "таблица", true);
     row("SvButton4", A::Button, "Закрыть", true);
     row("Button4", A::Button, "восстановить начальные параметры", true);
     row("Memo2", A::EditableText, "отчет", true);
@@ -1047,7 +1047,7 @@ void TestAccessibility::restoreByKeys()
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("подсказка")));
     key(Qt::Key_Space);
     QVERIFY(f.Panel3->isVisible() && f.Memo2->isVisible());
-    QVERIFY(tabTo(QAccessible::EditableText, QStringLiteral("таблица проигрышных позиций")));
+    QVERIFY(tabTo(QAccessible::EditableText, QStringLiteral("таблица")));
     key(Qt::Key_Tab); // Tab leaves the memo and types nothing into it
     QCOMPARE(focus(), f.Button4);
     QVERIFY(!m_play->losingTable().join(u'\n').contains(u'\t'));
