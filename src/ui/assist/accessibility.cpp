@@ -25,8 +25,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
 

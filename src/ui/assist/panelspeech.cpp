@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <utility>
 

@@ -69,9 +69,12 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
     m_keeper =
         std::make_unique<KnowledgeKeeper>([this] { return knowledge(); }, m_knowledgeOutcome);
     guarded([this] { FormCreate(); });
-    // The window itself holds the focus until the user moves it, so that at
-    // start no control has it and Enter keeps to the OK buttons.
-    setFocus();
+    // The board holds the focus until the user moves it, so that at start no
+    // control has it and Enter keeps to the OK buttons. Not the window
+    // itself: a screen reader that finds the focus on the window looks for
+    // it anew at the next key, and then takes the control that key moved it
+    // to for one it has presented already.
+    Canvas->setFocus();
 }
 
 TForm1::~TForm1()
@@ -256,13 +259,13 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 bool TForm1::focusNextPrevChild(bool next)
 {
     // The control that held the focus has just been hidden or disabled: the
-    // window takes it, so that no control the user never chose, and that
-    // shows no mark, answers Enter.
+    // board takes it, as at start, so that no control the user never chose,
+    // and that shows no mark, answers Enter.
     QWidget *focus = focusWidget();
-    const bool lost =
-        focus != nullptr && focus != this && !(focus->isVisible() && focus->isEnabled());
+    const bool lost = focus != nullptr && focus != this && focus != Canvas &&
+                      !(focus->isVisible() && focus->isEnabled());
     if (lost && !(m_assistance && m_assistance->focusGoesOn())) {
-        setFocus(Qt::OtherFocusReason);
+        Canvas->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);

@@ -545,12 +545,13 @@ void TestAccessibility::aClickMovesNoFocus()
     TForm1 &f = *m_play->form;
     // Each click leaves the focus where the click itself puts it: a row or a
     // toolbar button takes none, a push button takes it, and one that hides
-    // gives it to the window. No click leads to the next step.
+    // gives it to the board, which holds it from the start. No click leads to
+    // the next step.
     m_play->click("ToolButton1");
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     m_play->click("P3");
     QVERIFY(f.GroupBox4->isVisible());
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     PlayFixture::type(f.SpinEdit2, QStringLiteral("5"));
     m_play->click("BitBtn2");
     QVERIFY(f.Button3->isVisible());
@@ -560,10 +561,10 @@ void TestAccessibility::aClickMovesNoFocus()
     QCOMPARE(focus(), f.Button3);
     m_play->click("Button3");
     QVERIFY(!f.Button3->isVisible());
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     m_play->click("ToolButton6");
     m_play->click("SvButton4");
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
 
     // Where a key has put the focus, a click elsewhere leaves it there.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
