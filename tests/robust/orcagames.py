@@ -3,9 +3,13 @@
 Run by orca.sh inside a private session with the X server, a window manager
 and the accessibility bus up. Starts Orca with its debug file line-buffered,
 then the program, and plays by keys (xdotool) as a blind player does: against
-the computer won, against the computer lost, and two players in a game that
+the computer won, against the computer begun and won (a position is learned),
+against the computer lost, and two players in a game that
 first goes through every panel, meets an error box and an erased board (the
-table HEARD says what must be heard there). What is checked is what Orca
+table HEARD says what must be heard there), after a start that tells of a
+damaged position record. The table TOLD says, for each thing the program
+tells, what Orca must say and show on a braille line in the log of the step
+that tells it. What is checked is what Orca
 says, read from its own log (its SPEECH OUTPUT lines), unprompted: no flat
 review and no "where am I" key is ever pressed; that each announcement
 reaches braille (its BRAILLE LINE), the news first; and that nothing is said
@@ -684,6 +688,7 @@ def main():
         start = speech.mark()
         player.tab_to_name("push button", "игра")
         player.spans["first Tab"] = (start, speech.mark())
+        transcript(player, speech, first, "start.txt")
         player.act("game start", ["space"],
                    ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Думает игрок",
                     "Из какого ряда берешь?"])
