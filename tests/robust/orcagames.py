@@ -213,9 +213,15 @@ def find_application(name):
     raise Failure("the program did not appear on the accessibility bus")
 
 
+
+def named(found, name):
+    """The name, or, with Qt 6.4, a row button's name with its count after it,
+    which Orca 43 needs there to say and braille the count."""
+    return found == name or (found or "").startswith(name + ", ")
+
 def find(root, role, name):
     for node in descendants(root):
-        if ROLES.get(node.getRole()) == role and node.name == name:
+        if ROLES.get(node.getRole()) == role and named(node.name, name):
             return node
     raise Failure("no %s %r on the bus" % (role, name))
 
@@ -252,7 +258,7 @@ class Player:
         raise Failure("Tab never reached a %s (last: %r)" % (role, self.bus.focused))
 
     def tab_to_name(self, role, name):
-        self.tab_to(role, lambda found: found == name)
+        self.tab_to(role, lambda found: named(found, name))
 
     def focus_on(self, what, role, accept):
         """A step pressed by a key has led the focus on, with no Tab: it must
@@ -264,7 +270,7 @@ class Player:
             raise Failure("%s: the focus is on %r, not on a %s" % (what, self.bus.focused, role))
 
     def focus_on_name(self, what, role, name):
-        self.focus_on(what, role, lambda found: found == name)
+        self.focus_on(what, role, lambda found: named(found, name))
 
     def act(self, what, keys, expect):
         """Presses keys and waits until Orca has said every text of expect in

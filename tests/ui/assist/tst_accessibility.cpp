@@ -140,7 +140,10 @@ bool TestAccessibility::tabTo(QAccessible::Role role,
 
 bool TestAccessibility::tabTo(QAccessible::Role role, const QString &name)
 {
-    return tabTo(role, [&](const QString &found) { return found == name; });
+    // A row button's name may go on with its count.
+    return tabTo(role, [&](const QString &found) {
+        return found == name || found.startsWith(name + QStringLiteral(", "));
+    });
 }
 
 QList<QWidget *> TestAccessibility::tabRound(Qt::KeyboardModifiers modifiers)
@@ -272,9 +275,12 @@ void TestAccessibility::controls_data()
     row("ToolButton6", A::Button, "подсказка", true);
     row("Label7", A::StaticText, "Играют человек с компьютером", false);
     row("Label8", A::StaticText, "Думает игрок", false);
-    row("P1", A::Button, "1 ряд", true);
-    row("P2", A::Button, "2 ряд", true);
-    row("P3", A::Button, "3 ряд", true);
+    // Orca 43 says and brailles a button by its name alone: with Qt 6.4 a
+    // row button's name carries its count too.
+    constexpr bool countInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+    row("P1", A::Button, countInName ? "1 ряд, 4 фишки, выбран" : "1 ряд", true);
+    row("P2", A::Button, countInName ? "2 ряд, 5 фишек" : "2 ряд", true);
+    row("P3", A::Button, countInName ? "3 ряд, 6 фишек" : "3 ряд", true);
     // Group boxes whose controls say their caption pass as fillers.
     row("GroupBox4", A::Client, "Сколько берешь?", false);
     row("SpinEdit2", A::SpinBox, "Сколько берешь?", true);
