@@ -598,6 +598,8 @@ TOLD = [
     ("damaged record told", ["pozicia.txt испорчен: в строке 4 стоит «x»", "№9"],
      ["pozicia.txt испорчен"]),
     ("first Tab", ["игра"], ["игра"]),
+    # The row button the game's start leads to, with its count.
+    ("row button focused", ["1 ряд"], ["1 ряд", "4 фишки"]),
     ("game started again", ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек",
                             "Нажми за компьютера"],
      ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Нажми за компьютера"]),
@@ -699,6 +701,8 @@ def main():
                    ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Думает игрок",
                     "Из какого ряда берешь?"])
         player.focus_on_name("game start", "push button", "1 ряд")
+        bus.pump(1.0)
+        player.spans["row button focused"] = (player.spans["game start"][0], speech.mark())
         player.choose_row(1)
         player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"], enter=True)
         play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ")
