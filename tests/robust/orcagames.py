@@ -69,6 +69,9 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 # nested one.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
+# What the braille display shows of a line: Orca 43's lines within the board
+# run over several lines of the log.
+VISIBLE = re.compile(r"VISIBLE:\s+'(.*)'(, cursor=\d+)?\s*$")
 # What a BackSpace must never make heard: a number for an emptied box.
 # (Orca's words for the number a Tab selects in an edit box, "selected" as the
 # focus comes and "Text unselected" as a digit replaces it, are Orca's own
@@ -592,14 +595,16 @@ def play_against_computer(player, choose, result, computer_first=False, learned=
 
 
 # What each item must make Orca say in one utterance and show on one braille
-# line, in the log of the step named: the step, the texts of the utterance,
-# the texts of the braille line.
+# line (a BRAILLE LINE or the VISIBLE part of one), in the log of the step
+# named: the step, the texts of the utterance, the texts of the braille line.
 TOLD = [
     ("damaged record told", ["pozicia.txt испорчен: в строке 4 стоит «x»", "№9"],
      ["pozicia.txt испорчен"]),
     ("first Tab", ["игра"], ["игра"]),
     # The row button the game's start leads to, with its count.
     ("row button focused", ["1 ряд"], ["1 ряд", "4 фишки"]),
+    # The take box the choice leads to, by its name.
+    ("row 1 chosen", ["выбран 1 ряд"], ["Сколько берешь?"]),
     ("game started again", ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек",
                             "Нажми за компьютера"],
      ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Нажми за компьютера"]),
@@ -627,6 +632,7 @@ def check_told(player):
         lines = player.speech.lines[begin:end]
         spoken = [m.group(1) for m in map(SPEECH.search, lines) if m]
         braille = [m.group(1) for m in map(BRAILLE.search, lines) if m]
+        braille += [m.group(1) for m in map(VISIBLE.search, lines) if m]
         if not any(all(text in line for text in said) for line in spoken):
             missing.append("%s: not said %r; said %r" % (what, said, spoken))
         if not any(all(text in line for text in shown) for line in braille):

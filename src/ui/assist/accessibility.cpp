@@ -23,12 +23,14 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -427,12 +429,27 @@ private:
     std::int32_t m_positionCount; // as the last handler left it
 };
 
+// Orca 43 brailles a spin box by its label alone, and takes no label that
+// holds the box, as its group box does: with Qt 6.4 the take box gets a label
+// of its own beside it, never shown. (Orca 48 takes the group box, and would
+// read two.)
+void labelTakeBox(const TForm1 &form)
+{
+    if (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
+        return;
+    auto *label = new QLabel(form.GroupBox4->title(), form.GroupBox4);
+    label->setObjectName(QStringLiteral("TakeBoxLabel"));
+    label->setBuddy(form.SpinEdit2);
+    label->hide();
+}
+
 } // namespace
 
 void makeAccessible(TForm1 &form)
 {
     installAccessibleInterfaces();
     nameControls(form);
+    labelTakeBox(form);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);
