@@ -3,6 +3,8 @@
 #include "game/gamestate.h"
 #include "store/knowledge.h"
 
+#include <string>
+
 namespace zufra {
 
 // Appends the confirmed starting position as a new losing position when it
@@ -12,16 +14,18 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge);
 
 // As above, but only in a run that may learn (KnowledgeOutcome::mayLearn):
 // where loading stopped, a list that could not be read is not saved, so a
-// position recorded in the others could not be kept consistently; and where
-// the record could not be read, the numbering would start again at a number
-// the table already holds.
+// position recorded in the others could not be kept consistently.
 void RecordLosingPosition(TGameState &state, Knowledge &knowledge, const KnowledgeOutcome &outcome);
 
-// Takes PositionCount and LastPosition from the four lines of the record. A
-// record loaded from its file whose lines cannot all be read is Refused in
-// outcome, so that the run learns nothing, and the first refused line is
-// thrown as the conversion's Error once every readable line is taken.
-void ReadPositionRecord(TGameState &state, const TextLines &positionRecord,
-                        KnowledgeOutcome &outcome);
+// Takes PositionCount and LastPosition from the four lines of the record.
+// Where a line is missing or holds no number, the record is damaged: the
+// position with the highest number in the table gives the number and the
+// counts, so that the next position learned takes the next free number (the
+// built-in record's values where the table holds no position). Returns what
+// start-up tells the player then, which file, which line and what the game
+// does now, without the full stop that the failure box adds; empty when the
+// record was read whole.
+std::string ReadPositionRecord(TGameState &state, const TextLines &positionRecord,
+                               const TextLines &losingTable);
 
 } // namespace zufra

@@ -82,23 +82,31 @@ std::vector<std::string> plus(std::vector<std::string> lines, const std::string 
     return lines;
 }
 
-// The message ReadPositionRecord throws, empty when it throws nothing.
-std::string readRecord(TGameState &state, const TextLines &record, KnowledgeOutcome &outcome)
+// What ReadPositionRecord tells, against the table of the run.
+std::string readRecord(TGameState &state, const TextLines &record,
+                       const TextLines &table = StringList(kTableBefore))
 {
-    try {
-        ReadPositionRecord(state, record, outcome);
-    } catch (const Error &error) {
-        return error.what();
-    }
-    return std::string();
+    return ReadPositionRecord(state, record, table);
 }
 
-// As after a load that read all three files.
-std::string readRecord(TGameState &state, const TextLines &record)
+QByteArrayList asBytes(const std::vector<std::string> &lines)
 {
-    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
-    return readRecord(state, record, outcome);
+    QByteArrayList result;
+    for (const std::string &line : lines)
+        result << QByteArray::fromStdString(line);
+    return result;
 }
+
+// A table whose positions go up to 12 (2, 5, 7), its rows out of order and
+// with a line that is no position.
+const std::vector<std::string> kTableTo12{
+    "  №№          1 ряд     2 ряд     3 ряд ",
+    "   8                2            4           6",
+    "   12                2            5           7",
+    "   9                0            6           6",
+    "   заметка",
+    "   13                x            5           7",
+};
 
 } // namespace
 
@@ -115,8 +123,10 @@ private slots:
     void shortRecordIsPadded();
     void readPositionRecord_data();
     void readPositionRecord();
-    void refusedRecordLearnsNothing_data();
-    void refusedRecordLearnsNothing();
+    void damagedRecordIsTold_data();
+    void damagedRecordIsTold();
+    void damagedRecordLearnsOn_data();
+    void damagedRecordLearnsOn();
 };
 
 void TestLearning::recordLosingPosition_data()
@@ -320,100 +330,178 @@ void TestLearning::readPositionRecord_data()
     QTest::addColumn<QByteArrayList>("record");
     QTest::addColumn<qint32>("count");
     QTest::addColumn<QList<qint32>>("last");
-    QTest::addColumn<QByteArray>("error"); // empty: none
 
-    QTest::newRow("built-in") << QByteArrayList{"8", "2", "4", "6"} << 8 << QList<qint32>{2, 4, 6}
-                              << QByteArray();
+    QTest::newRow("built-in") << QByteArrayList{"8", "2", "4", "6"} << 8 << QList<qint32>{2, 4, 6};
     QTest::newRow("newer record") << QByteArrayList{"10", "0", "6", "6"} << 10
-                                  << QList<qint32>{0, 6, 6} << QByteArray();
+                                  << QList<qint32>{0, 6, 6};
     QTest::newRow("blanks around are trimmed")
-        << QByteArrayList{"9", " 6 ", "\t6", "6 "} << 9 << QList<qint32>{6, 6, 6} << QByteArray();
-    QTest::newRow("extra lines are not read") << QByteArrayList{"9", "0", "6", "6", "junk"} << 9
-                                              << QList<qint32>{0, 6, 6} << QByteArray();
-    QTest::newRow("unreadable count")
-        << QByteArrayList{"12", "x", "5", "7"} << 12 << QList<qint32>{2, 5, 7}
-        << QByteArray("'x' is not a valid integer value");
-    QTest::newRow("message shows the line untrimmed")
-        << QByteArrayList{"12", " 6x ", "5", "7"} << 12 << QList<qint32>{2, 5, 7}
-        << QByteArray("' 6x ' is not a valid integer value");
-    QTest::newRow("first of two failures reported")
-        << QByteArrayList{"abc", "0", "zz", "6"} << 8 << QList<qint32>{0, 4, 6}
-        << QByteArray("'abc' is not a valid integer value");
-    QTest::newRow("out of range number")
-        << QByteArrayList{"2147483648", "1", "2", "3"} << 8 << QList<qint32>{1, 2, 3}
-        << QByteArray("'2147483648' is not a valid integer value");
-    QTest::newRow("two lines only") << QByteArrayList{"9", "0"} << 9 << QList<qint32>{0, 4, 6}
-                                    << QByteArray("'' is not a valid integer value");
-    QTest::newRow("empty record") << QByteArrayList{} << 8 << QList<qint32>{2, 4, 6}
-                                  << QByteArray("'' is not a valid integer value");
+        << QByteArrayList{"9", " 6 ", "\t6", "6 "} << 9 << QList<qint32>{6, 6, 6};
+    QTest::newRow("extra lines are not read")
+        << QByteArrayList{"9", "0", "6", "6", "junk"} << 9 << QList<qint32>{0, 6, 6};
+    QTest::newRow("hexadecimal") << QByteArrayList{"$A", "0", "x6", "6"} << 10
+                                 << QList<qint32>{0, 6, 6};
 }
 
+// A whole record gives the counters as it stands, whatever the table holds,
+// and nothing is told.
 void TestLearning::readPositionRecord()
 {
     QFETCH(QByteArrayList, record);
     QFETCH(qint32, count);
     QFETCH(QList<qint32>, last);
-    QFETCH(QByteArray, error);
 
     TGameState state = stateAfterStartup({1, 1, 1}, {"1", "1", "1"}, {70, 71, 72}, 77);
     state.PositionText = "77";
     const StringList lines(toLines(record));
-    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
 
-    QCOMPARE(readRecord(state, lines, outcome), error.toStdString());
+    QCOMPARE(readRecord(state, lines, StringList(kTableTo12)), std::string());
     QCOMPARE(state.PositionCount, count);
     QCOMPARE(toList(state.LastPosition), last);
     QCOMPARE(state.PositionText, std::string("77"));
-    QCOMPARE(outcome.files[2], error.isEmpty() ? FileOutcome::Loaded : FileOutcome::Refused);
 }
 
-// A record read from its file whose lines cannot all be read: the counters
-// fall back line by line, so the numbering would give again a number that
-// the table holds ("abc": 9 once more). The run learns nothing, and the record
-// is still written back as it was read. A readable record learns as before.
-void TestLearning::refusedRecordLearnsNothing_data()
+// A record with a line missing or no number: the report names the file, the
+// first such line as the file counts them, the position taken and the number
+// the next one gets; the counters go on from the table's highest position.
+void TestLearning::damagedRecordIsTold_data()
 {
     QTest::addColumn<QByteArrayList>("record");
-    QTest::addColumn<bool>("learns");
+    QTest::addColumn<bool>("longTable"); // kTableTo12, else kTableBefore
+    QTest::addColumn<qint32>("count");
+    QTest::addColumn<QList<qint32>>("last");
+    QTest::addColumn<QString>("report");
 
-    QTest::newRow("abc") << QByteArrayList{"abc"} << false;
-    QTest::newRow("empty") << QByteArrayList{} << false;
-    QTest::newRow("two lines") << QByteArrayList{"9", "0"} << false;
-    QTest::newRow("count unreadable") << QByteArrayList{"12", "x", "5", "7"} << false;
-    QTest::newRow("readable") << QByteArrayList{"10", "0", "6", "6"} << true;
+    const QString from12 = " Игра взяла последнюю позицию из таблицы проигрышных позиций: №12 "
+                           "(2, 5, 7). Следующая проигрышная позиция будет записана под №13, и "
+                           "тогда файл будет исправлен";
+    QTest::newRow("a count that is no number")
+        << QByteArrayList{"12", "x", "5", "7"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 2 стоит «x», а должно быть число." + from12;
+    QTest::newRow("the line shown as it stands")
+        << QByteArrayList{"12", "2", " 6x ", "7"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 3 стоит « 6x », а должно быть число." + from12;
+    QTest::newRow("the first of two")
+        << QByteArrayList{"abc", "0", "zz", "6"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 1 стоит «abc», а должно быть число." + from12;
+    QTest::newRow("a number lower than the table's")
+        << QByteArrayList{"9", "0", "6", "-"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 4 стоит «-», а должно быть число." + from12;
+    QTest::newRow("a number higher than the table's")
+        << QByteArrayList{"20", "0", "6", "x"} << true << 20 << QList<qint32>{2, 5, 7}
+        << QString("Файл pozicia.txt испорчен: в строке 4 стоит «x», а должно быть число. Игра "
+                   "взяла последнюю позицию из таблицы проигрышных позиций: №20 (2, 5, 7). "
+                   "Следующая проигрышная позиция будет записана под №21, и тогда файл будет "
+                   "исправлен");
+    QTest::newRow("out of range")
+        << QByteArrayList{"2147483648", "1", "2", "3"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 1 стоит «2147483648», а должно быть число." +
+               from12;
+    QTest::newRow("a long line cut after 40 characters")
+        << QByteArrayList{"12", "2", "5", QString(50, u'ж').toUtf8()} << true << 12
+        << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в строке 4 стоит «" + QString(40, u'ж') +
+               "…», а должно быть число." + from12;
+    QTest::newRow("an empty line")
+        << QByteArrayList{"12", "2", "", "7"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: строка 3 пуста, а в ней должно быть число." + from12;
+    QTest::newRow("two lines only")
+        << QByteArrayList{"12", "0"} << true << 12 << QList<qint32>{2, 5, 7}
+        << "Файл pozicia.txt испорчен: в нем нет строки 3." + from12;
+    QTest::newRow("empty file") << QByteArrayList{} << true << 12 << QList<qint32>{2, 5, 7}
+                                << "Файл pozicia.txt испорчен: в нем нет строки 1." + from12;
+    QTest::newRow("a table ending at 8")
+        << QByteArrayList{"8", "2", "4", "y"} << false << 8 << QList<qint32>{2, 4, 6}
+        << QString("Файл pozicia.txt испорчен: в строке 4 стоит «y», а должно быть число. Игра "
+                   "взяла последнюю позицию из таблицы проигрышных позиций: №8 (2, 4, 6). "
+                   "Следующая проигрышная позиция будет записана под №9, и тогда файл будет "
+                   "исправлен");
 }
 
-void TestLearning::refusedRecordLearnsNothing()
+void TestLearning::damagedRecordIsTold()
 {
     QFETCH(QByteArrayList, record);
-    QFETCH(bool, learns);
+    QFETCH(bool, longTable);
+    QFETCH(qint32, count);
+    QFETCH(QList<qint32>, last);
+    QFETCH(QString, report);
+
+    TGameState state = stateAfterStartup({1, 1, 1}, {"1", "1", "1"}, {70, 71, 72}, 77);
+    const StringList lines(toLines(record));
+    const StringList table(longTable ? kTableTo12 : kTableBefore);
+
+    QCOMPARE(readRecord(state, lines, table), report.toStdString());
+    QCOMPARE(state.PositionCount, count);
+    QCOMPARE(toList(state.LastPosition), last);
+}
+
+// A table without a single position leaves the built-in record's values.
+void TestLearning::damagedRecordLearnsOn_data()
+{
+    QTest::addColumn<QByteArrayList>("record");
+    QTest::addColumn<QByteArrayList>("table");
+    QTest::addColumn<QList<qint32>>("start");
+    QTest::addColumn<bool>("learned");
+    QTest::addColumn<QByteArray>("number");
+
+    QTest::newRow("learned after the table's highest")
+        << QByteArrayList{"12", "x", "5", "7"} << asBytes(kTableTo12) << QList<qint32>{0, 6, 9}
+        << true << QByteArray("13");
+    QTest::newRow("tested against the table's highest")
+        << QByteArrayList{"x"} << asBytes(kTableTo12) << QList<qint32>{2, 5, 7} << false
+        << QByteArray("12");
+    QTest::newRow("no position in the table")
+        << QByteArrayList{"x"} << QByteArrayList{"  №№          1 ряд     2 ряд     3 ряд "}
+        << QList<qint32>{0, 6, 6} << true << QByteArray("9");
+}
+
+// After a damaged record the run learns as after a whole one: the next
+// position gets the next free number, and the record is whole again.
+void TestLearning::damagedRecordLearnsOn()
+{
+    QFETCH(QByteArrayList, record);
+    QFETCH(QByteArrayList, table);
+    QFETCH(QList<qint32>, start);
+    QFETCH(bool, learned);
+    QFETCH(QByteArray, number);
 
     Lists lists;
+    std::vector<std::string> tableLines;
+    for (const QByteArray &line : table)
+        tableLines.push_back(line.toStdString());
+    lists.table.assign(tableLines);
     lists.record.assign(toLines(record));
-    KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
+    const KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
     TGameState state;
     SetStartupDefaults(state);
     state.VsComputer = true;
     state.ComputerMovedFirst = true;
-    QCOMPARE(readRecord(state, lists.record, outcome).empty(), learns);
-    const qint32 before = state.PositionCount;
+    QVERIFY(!readRecord(state, lists.record, lists.table).empty());
 
-    // Passes both tests against every record above.
-    accept(state, {0, 6, 9}, {"0", "6", "9"});
+    QByteArrayList texts;
+    for (const qint32 count : start)
+        texts << QByteArray::number(count);
+    accept(state, start, texts);
     RecordLosingPosition(state, lists.knowledge, outcome);
-    QCOMPARE(outcome.mayLearn(), learns);
-    QCOMPARE(outcome.maySave(2), true);
-    QCOMPARE(state.PositionCount, learns ? before + 1 : before);
-    QCOMPARE(lists.table.count(), static_cast<int>(kTableBefore.size()) + (learns ? 1 : 0));
-    const std::vector<std::string> learned{"11", "0", "6", "9"};
-    QCOMPARE(lists.record.lines(), learns ? learned : toLines(record));
 
-    // A record that was never read from a file is the built-in one: it is
-    // never refused.
-    KnowledgeOutcome missing;
-    missing.files = {FileOutcome::Loaded, FileOutcome::Loaded, FileOutcome::Missing};
-    QCOMPARE(readRecord(state, StringList(BuiltinPositionRecord()), missing), std::string());
-    QCOMPARE(missing.mayLearn(), true);
+    QCOMPARE(state.PositionCount, number.toInt());
+    if (!learned) {
+        QCOMPARE(lists.table.lines(), tableLines);
+        QCOMPARE(lists.record.lines(), toLines(record));
+        return;
+    }
+    const std::string n = number.toStdString();
+    QCOMPARE(lists.table.lines(),
+             plus(tableLines, "   " + n + std::string(16, ' ') + texts[0].toStdString() +
+                                  std::string(12, ' ') + texts[1].toStdString() +
+                                  std::string(11, ' ') + texts[2].toStdString()));
+    QCOMPARE(lists.record.lines(),
+             (std::vector<std::string>{n, texts[0].toStdString(), texts[1].toStdString(),
+                                       texts[2].toStdString()}));
+    QCOMPARE(lists.report.lines(), plus(kReportBefore, "Позицию №" + n + " выиграл Гюф   "));
+    // The next start reads the record whole.
+    TGameState next;
+    QCOMPARE(readRecord(next, lists.record, lists.table), std::string());
+    QCOMPARE(next.PositionCount, number.toInt());
 }
 
 QTEST_APPLESS_MAIN(TestLearning)

@@ -113,9 +113,24 @@ def descendants(node):
         yield from descendants(child)
 
 
+
+def shown_name(node):
+    """The name as the tree below gives it: a row button's count, which its
+    name carries with Qt 6.4, stands in its description alone."""
+    name = node.name
+    if node.description and name.endswith(", " + node.description):
+        return name[:-len(", " + node.description)]
+    return name
+
+
+def named(found, name):
+    """The name, or, with Qt 6.4, a row button's name with its count after it,
+    which Orca 43 needs there to say and braille the count."""
+    return found == name or (found or "").startswith(name + ", ")
+
 def find(root, role, name):
     for node in descendants(root):
-        if role_of(node) == role and node.name == name:
+        if role_of(node) == role and named(node.name, name):
             return node
     raise Failure("no %s %r on the bus" % (role, name))
 
@@ -131,7 +146,7 @@ def tree(node, depth=0, lines=None):
         child = node.getChildAtIndex(i)
         if child is None or not showing(child):
             continue
-        role, name = role_of(child), child.name
+        role, name = role_of(child), shown_name(child)
         if role in ("filler", "scroll bar") and not name:
             continue  # the memos' hidden scroll bars and their fillers
         line = "  " * depth + "%s %r" % (role, name)
@@ -188,7 +203,7 @@ frame ' Зуфра'
       text 'фишек в 2 ряду'
       text 'фишек в 3 ряду'
     panel 'подсказка'
-      text 'таблица проигрышных позиций'
+      text 'таблица'
     text 'отчет'
     push button 'ДА'
     push button 'НЕТ'
@@ -232,7 +247,7 @@ def check_tree(app, frame):
     nodes = [(0, frame)] + [(depth + 1, node) for depth, node in walk(frame)]
     lines = []
     for depth, node in nodes:
-        line = "  " * depth + "%s %r" % (role_of(node), node.name)
+        line = "  " * depth + "%s %r" % (role_of(node), shown_name(node))
         if node.description:
             line += " (%s)" % node.description
         lines.append(line)
@@ -320,7 +335,7 @@ def tab_to(bus, role, accept, limit=40):
 
 
 def tab_to_name(bus, role, name):
-    tab_to(bus, role, lambda found: found == name)
+    tab_to(bus, role, lambda found: named(found, name))
 
 
 def wait_inserted(bus, text):

@@ -3,9 +3,13 @@
 Run by orca.sh inside a private session with the X server, a window manager
 and the accessibility bus up. Starts Orca with its debug file line-buffered,
 then the program, and plays by keys (xdotool) as a blind player does: against
-the computer won, against the computer lost, and two players in a game that
+the computer won, against the computer begun and won (a position is learned),
+against the computer lost, and two players in a game that
 first goes through every panel, meets an error box and an erased board (the
-table HEARD says what must be heard there). What is checked is what Orca
+table HEARD says what must be heard there), after a start that tells of a
+damaged position record. The table TOLD says, for each thing the program
+tells, what Orca must say and show on a braille line in the log of the step
+that tells it. What is checked is what Orca
 says, read from its own log (its SPEECH OUTPUT lines), unprompted: no flat
 review and no "where am I" key is ever pressed; that each announcement
 reaches braille (its BRAILLE LINE), the news first; and that nothing is said
@@ -65,6 +69,9 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 # nested one.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
+# What the braille display shows of a line: Orca 43's lines within the board
+# run over several lines of the log.
+VISIBLE = re.compile(r"VISIBLE:\s+'(.*)'(, cursor=\d+)?\s*$")
 # What a BackSpace must never make heard: a number for an emptied box.
 # (Orca's words for the number a Tab selects in an edit box, "selected" as the
 # focus comes and "Text unselected" as a digit replaces it, are Orca's own
@@ -209,9 +216,15 @@ def find_application(name):
     raise Failure("the program did not appear on the accessibility bus")
 
 
+
+def named(found, name):
+    """The name, or, with Qt 6.4, a row button's name with its count after it,
+    which Orca 43 needs there to say and braille the count."""
+    return found == name or (found or "").startswith(name + ", ")
+
 def find(root, role, name):
     for node in descendants(root):
-        if ROLES.get(node.getRole()) == role and node.name == name:
+        if ROLES.get(node.getRole()) == role and named(node.name, name):
             return node
     raise Failure("no %s %r on the bus" % (role, name))
 
@@ -225,6 +238,7 @@ class Player:
         self.app = app
         self.board = board
         self.heard = []  # (what was done, what the program announced)
+        self.spans = {}  # what was done: the lines of Orca's log it took, from, to
 
     def key(self, name):
         subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
@@ -247,7 +261,7 @@ class Player:
         raise Failure("Tab never reached a %s (last: %r)" % (role, self.bus.focused))
 
     def tab_to_name(self, role, name):
-        self.tab_to(role, lambda found: found == name)
+        self.tab_to(role, lambda found: named(found, name))
 
     def focus_on(self, what, role, accept):
         """A step pressed by a key has led the focus on, with no Tab: it must
@@ -259,7 +273,7 @@ class Player:
             raise Failure("%s: the focus is on %r, not on a %s" % (what, self.bus.focused, role))
 
     def focus_on_name(self, what, role, name):
-        self.focus_on(what, role, lambda found: found == name)
+        self.focus_on(what, role, lambda found: named(found, name))
 
     def act(self, what, keys, expect):
         """Presses keys and waits until Orca has said every text of expect in
@@ -301,6 +315,7 @@ class Player:
                              and not KEY_ECHO.match(line.strip())):
                 raise Failure("%s: %r said twice in %r" % (what, words, lines))
         self.heard.append((what, found))
+        self.spans[what] = (mark, self.speech.mark())
         return found
 
     def hear(self, what, tab, keys, announced=None, heard=(), box=False):
@@ -330,6 +345,7 @@ class Player:
             raise Failure("%s: Orca never said %r; it said %r" % (what, heard,
                                                                    self.speech.since(mark)))
         self.bus.pump(0.3)
+        self.spans[what] = (mark, self.speech.mark())
         lines = self.speech.since(mark)
         check_said_once(what, lines)
         if "BackSpace" in keys:
@@ -447,6 +463,11 @@ HEARD = [
     ("counts refused", ("push button", "ОК"), ["space"],
      ["Очищено поле фишек в 3 ряду, фокус в нем"], ["введите числа так"], True,
      ("text", "фишек в 3 ряду")),
+    # What the player typed after the box is erased again, and told so.
+    ("row 3 counted zero", None, ["0"], None, [], False, None),
+    ("counts refused again", ("push button", "ОК"), ["space"],
+     ["Очищено поле фишек в 3 ряду, фокус в нем"], ["надо ввести число больше чем 0"], True,
+     ("text", "фишек в 3 ряду")),
     ("row 3 counted", None, ["7"], None, [], False, None),
     ("counts accepted", ("push button", "ОК"), ["space"], ["Панель количество фишек закрыта"],
      [], False, ("push button", "количество фишек")),
@@ -456,8 +477,14 @@ HEARD = [
     ("restore asked", ("push button", "восстановить начальные параметры"), ["space"],
      ["Если хотите оставить только 8 проигрышных позиций", "нажмите на кнопку НЕТ"],
      ["Вы на самом деле хотите вернуть"], True, ("push button", "НЕТ")),
-    ("restore declined", None, ["space"], ["Вопрос о восстановлении закрыт"], [], False,
-     ("push button", "восстановить начальные параметры")),
+    ("restore declined", None, ["space"], ["Списки не изменены", "Вопрос о восстановлении закрыт"],
+     [], False, ("push button", "восстановить начальные параметры")),
+    ("restore asked again", ("push button", "восстановить начальные параметры"), ["space"],
+     ["Если хотите оставить только 8 проигрышных позиций"], ["Вы на самом деле хотите вернуть"],
+     True, ("push button", "НЕТ")),
+    ("restore accepted", ("push button", "ДА"), ["space"],
+     ["Восстановлены начальные списки: 8 проигрышных позиций", "Вопрос о восстановлении закрыт"],
+     [], False, None),
     ("hint panel closed", ("push button", "Закрыть"), ["space"], ["Панель подсказка закрыта"],
      [], False, ("push button", "подсказка")),
     ("game started", ("push button", "игра"), ["space"],
@@ -505,9 +532,10 @@ def first_row_with_chips(rows):
     return "%d ряд" % min(row for row in (1, 2, 3) if rows[row] > 0)
 
 
-def human_move(player, choose, turn_after, caption_after, result):
+def human_move(player, choose, turn_after, caption_after, result, learned=None):
     """One move by keys; Orca must say the row with its new count, and the
-    next turn with the move button's new caption, or the result."""
+    next turn with the move button's new caption, or the result, and the
+    position learned, if any."""
     rows = player.board_rows()
     row, number = choose(rows)
     player.choose_row(row)
@@ -515,7 +543,7 @@ def human_move(player, choose, turn_after, caption_after, result):
     left = rows[row] - number
     heard_row = "%d ряд: %s" % (row, counted(left))
     if sum(rows.values()) == number:
-        return player.confirm([heard_row, result])
+        return player.confirm([heard_row, result] + ([learned] if learned else []))
     mark = player.speech.mark()
     line = player.confirm([heard_row, turn_after])
     # The button keeps the focus: Orca 48 says its new caption itself, after
@@ -525,12 +553,13 @@ def human_move(player, choose, turn_after, caption_after, result):
     return line
 
 
-def play_against_computer(player, choose, result, computer_first=False):
+def play_against_computer(player, choose, result, computer_first=False, learned=None):
     for _ in range(40):
         if not computer_first:
             line = human_move(player, choose, "Нажми за компьютера", "БЕРЕТ КОМПЬЮТЕР",
-                              "ВЫ ВЫИГРАЛИ")
+                              "ВЫ ВЫИГРАЛИ", learned)
             if "ВЫ ВЫИГРАЛИ" in line:
+                player.spans["game won"] = player.spans["move confirmed"]
                 break
         computer_first = False
         rows = player.board_rows()
@@ -563,6 +592,53 @@ def play_against_computer(player, choose, result, computer_first=False):
     player.focus_on_name(result, "push button", "игра")
     if not any(result in line for _, line in player.heard):
         raise Failure("no %r heard" % result)
+
+
+# What each item must make Orca say in one utterance and show on one braille
+# line (a BRAILLE LINE or the VISIBLE part of one), in the log of the step
+# named: the step, the texts of the utterance, the texts of the braille line.
+TOLD = [
+    ("damaged record told", ["pozicia.txt испорчен: в строке 4 стоит «x»", "№9"],
+     ["pozicia.txt испорчен"]),
+    ("first Tab", ["игра"], ["игра"]),
+    # The row button the game's start leads to, with its count.
+    ("row button focused", ["1 ряд"], ["1 ряд", "4 фишки"]),
+    # The take box the choice leads to, by its name.
+    ("row 1 chosen", ["выбран 1 ряд"], ["Сколько берешь?"]),
+    ("game started again", ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек",
+                            "Нажми за компьютера"],
+     ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Нажми за компьютера"]),
+    ("game won", ["ВЫ ВЫИГРАЛИ", "Записана проигрышная позиция №9: 0, 6, 6."],
+     ["ВЫ ВЫИГРАЛИ", "Записана проигрышная позиция №9: 0, 6, 6."]),
+    ("counts refused", ["введите числа так"], ["введите числа так"]),
+    ("counts refused again", ["Очищено поле фишек в 3 ряду, фокус в нем."],
+     ["Очищено поле фишек в 3 ряду, фокус в нем."]),
+    ("restore asked", ["Вы на самом деле хотите вернуть"], ["Вы на самом деле хотите вернуть"]),
+    ("restore declined", ["Списки не изменены."], ["Списки не изменены."]),
+    ("restore accepted", ["Восстановлены начальные списки: 8 проигрышных позиций."],
+     ["Восстановлены начальные списки: 8 проигрышных позиций."]),
+    ("empty take", ["is not a valid integer value"], ["is not a valid integer value"]),
+]
+
+
+def check_told(player):
+    """Each row of TOLD, in the log of its step."""
+    missing = []
+    for what, said, shown in TOLD:
+        if what not in player.spans:
+            missing.append("%s: the step never ran" % what)
+            continue
+        begin, end = player.spans[what]
+        lines = player.speech.lines[begin:end]
+        spoken = [m.group(1) for m in map(SPEECH.search, lines) if m]
+        braille = [m.group(1) for m in map(BRAILLE.search, lines) if m]
+        braille += [m.group(1) for m in map(VISIBLE.search, lines) if m]
+        if not any(all(text in line for text in said) for line in spoken):
+            missing.append("%s: not said %r; said %r" % (what, said, spoken))
+        if not any(all(text in line for text in shown) for line in braille):
+            missing.append("%s: not brailled %r; braille %r" % (what, shown, braille))
+    if missing:
+        raise Failure("\n".join(missing))
 
 
 def transcript(player, speech, mark, name):
@@ -598,23 +674,41 @@ def main():
         if not bus.pump(TIMEOUT * 2, until=lambda: speech.read()):
             raise Failure("Orca did not start")
         folder = tempfile.mkdtemp(dir=HOME)
+        # A record whose last line is no number: told at start, and the
+        # numbering goes on after the table's highest position, 8.
+        with open(os.path.join(folder, "pozicia.txt"), "wb") as record:
+            record.write(b"8\r\n2\r\n4\r\nx\r\n")
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        first = speech.mark()
         process = subprocess.Popen([PROGRAM], cwd=folder, env=env)
         app = find_application("zufra")
+        player = Player(bus, speech, app, None)
+        if not bus.pump(TIMEOUT, until=lambda: player.boxes() > 0 and any(
+                "pozicia.txt" in line for line in speech.since(first))):
+            raise Failure("the damaged record was not told: %r" % speech.since(first))
+        bus.pump(1.0)
+        player.spans["damaged record told"] = (first, speech.mark())
+        player.key("Return")
         frame = find(app, "frame", " Зуфра")
         board = find(frame, "canvas", "игровое поле")
-        # The window manager gives the new window the focus; Orca says so.
-        if not bus.pump(TIMEOUT, until=lambda: any("Зуфра" in s for s in speech.read())):
-            raise Failure("Orca never presented the window: %r" % speech.said)
-        player = Player(bus, speech, app, board)
+        player.board = board
+        # The window comes back with the focus; Orca says so.
+        if not bus.pump(TIMEOUT, until=lambda: player.boxes() == 0 and any(
+                "Зуфра" in s and "frame" in s for s in speech.since(first))):
+            raise Failure("Orca never presented the window: %r" % speech.since(first))
+        bus.pump(1.0)
 
         # 1. Against the computer, the player first, on 4, 5, 6; won.
         start = speech.mark()
         player.tab_to_name("push button", "игра")
+        player.spans["first Tab"] = (start, speech.mark())
+        transcript(player, speech, first, "start.txt")
         player.act("game start", ["space"],
                    ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Думает игрок",
                     "Из какого ряда берешь?"])
         player.focus_on_name("game start", "push button", "1 ряд")
+        bus.pump(1.0)
+        player.spans["row button focused"] = (player.spans["game start"][0], speech.mark())
         player.choose_row(1)
         player.type_take(9, ["В ЭТОМ РЯДУ СТОЛЬКО ФИШЕК НЕТ"], enter=True)
         play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ")
@@ -622,14 +716,29 @@ def main():
         player.tab_to_name("push button", "2 ряд")
         player.act("empty row", ["space"], ["В ЭТОМ РЯДУ ФИШЕК НЕТ"])
 
-        # 2. Against the computer again, which moves first now, as the loser
-        # of the game before; lost.
+        # 2. The computer, as the loser, moves first on 0, 6, 6 and loses:
+        # the position is learned as 9, and told.
+        player.counts((0, 6, 6))
+        start = speech.mark()
+        player.tab_to_name("push button", "игра")
+        player.act("game start", ["space"], ["1 ряд: 0 фишек", "Нажми за компьютера"])
+        player.focus_on_name("game start", "push button", "БЕРЕТ КОМПЬЮТЕР")
+        play_against_computer(player, good_move, "ВЫ ВЫИГРАЛИ", computer_first=True,
+                              learned="Записана проигрышная позиция №9: 0, 6, 6")
+        transcript(player, speech, start, "learned-against-computer.txt")
+
+        # 3. Against the computer again, which moves first once more; the
+        # game started anew on the same counts is told whole; lost.
         player.counts((4, 5, 6))
         start = speech.mark()
         player.tab_to_name("push button", "игра")
         # The focus goes to the move button, which Orca names itself.
         player.act("game start", ["space"], ["1 ряд: 4 фишки", "Нажми за компьютера"])
         player.focus_on_name("game start", "push button", "БЕРЕТ КОМПЬЮТЕР")
+        player.tab_to_name("push button", "игра")
+        player.act("game started again", ["space"], ["1 ряд: 4 фишки", "2 ряд: 5 фишек",
+                                                     "3 ряд: 6 фишек", "Нажми за компьютера"])
+        player.focus_on_name("game started again", "push button", "БЕРЕТ КОМПЬЮТЕР")
         play_against_computer(player, poor_move, "ВЫ ПРОИГРАЛИ", computer_first=True)
         transcript(player, speech, start, "lost-against-computer.txt")
 
@@ -661,6 +770,7 @@ def main():
         player.focus_on_name("the win", "push button", "игра")
         two = transcript(player, speech, start, "two-players.txt")
 
+        check_told(player)
         print("Orca said, in the game won against the computer:")
         for line in won:
             print("  " + line)

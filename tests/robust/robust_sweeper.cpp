@@ -32,7 +32,11 @@ int main(int argc, char *argv[])
     zufra::SetStartupDefaults(state);
     try {
         zufra::LoadKnowledge(knowledge, outcome);
-        zufra::ReadPositionRecord(state, lists[2], outcome);
+        if (const std::string damage = zufra::ReadPositionRecord(state, lists[2], lists[0]);
+            !damage.empty()) {
+            std::printf("load failed: %s\n", damage.c_str());
+            return 3;
+        }
     } catch (const zufra::Error &error) {
         std::printf("load failed: %s\n", error.what());
         return 3;

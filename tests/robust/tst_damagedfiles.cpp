@@ -178,9 +178,22 @@ void TestDamagedFiles::startAndCloseWithDamagedFile_data()
     const QStringList randomTextLoaded = toList(zufra::ParseTextList(randomText.toStdString()));
     const Counters seededCounters{10, 0, 6, 6};
     const Counters builtinCounters{8, 2, 4, 6};
-    const auto refused = [](const QString &line) {
-        return QStringList{"failure: '" + line + "' is not a valid integer value"};
+    // The record's first unreadable line told, and the seeded table's last
+    // position, 9 (0, 6, 6), taken in its place.
+    const auto refused = [](const QString &line, int number = 9) {
+        const QString what = line.isNull() ? "в нем нет строки 1."
+                             : line.size() > 40
+                                 ? "в строке 1 стоит «" + line.left(40) + "…», а должно быть число."
+                                 : "в строке 1 стоит «" + line + "», а должно быть число.";
+        return QStringList{
+            "failure: Файл pozicia.txt испорчен: " + what +
+            QString(" Игра взяла последнюю позицию из таблицы проигрышных позиций: №%1 (0, 6, 6). "
+                    "Следующая проигрышная позиция будет записана под №%2, и тогда файл будет "
+                    "исправлен")
+                .arg(number)
+                .arg(number + 1)};
     };
+    const Counters tableCounters{9, 0, 6, 6};
 
     for (const KnowledgeFile &known : knowledgeFiles()) {
         const QString file = known.name;
@@ -200,20 +213,23 @@ void TestDamagedFiles::startAndCloseWithDamagedFile_data()
                        << counters(builtinCounters);
         *row("20 MB of random bytes")
             << file << false << random << randomLoaded << boxes(refused(randomLoaded.value(0)))
-            << counters(builtinCounters);
+            << counters(tableCounters);
         *row("20 MB of random bytes without NUL")
             << file << false << randomText << randomTextLoaded
-            << boxes(refused(randomTextLoaded.value(0))) << counters(builtinCounters);
+            << boxes(refused(randomTextLoaded.value(0))) << counters(tableCounters);
         // A NUL is skipped; the lines after it are read all the same.
         *row("NUL byte after the lines")
             << file << false << asFile(known.seeded) + '\0' + "hidden tail\r\nmore\r\n"
             << known.seeded + QStringList{"hidden tail", "more"} << QStringList{} << seededCounters;
         *row("two lines") << file << false << QByteArray("10\r\n0\r\n") << QStringList{"10", "0"}
-                          << boxes(refused("")) << counters({10, 0, 4, 6});
+                          << boxes({refused(QString(), 10)
+                                        .first()
+                                        .replace("в нем нет строки 1", "в нем нет строки 3")})
+                          << counters({10, 0, 6, 6});
         *row("abc") << file << false << QByteArray("abc") << QStringList{"abc"}
-                    << boxes(refused("abc")) << counters(builtinCounters);
-        *row("empty") << file << false << QByteArray() << QStringList{} << boxes(refused(""))
-                      << counters(builtinCounters);
+                    << boxes(refused("abc")) << counters(tableCounters);
+        *row("empty") << file << false << QByteArray() << QStringList{} << boxes(refused({}))
+                      << counters(tableCounters);
     }
 }
 

@@ -155,7 +155,9 @@ Start nextStart(const QString &folder)
     zufra::SetStartupDefaults(state);
     try {
         zufra::LoadKnowledge(knowledge, outcome);
-        zufra::ReadPositionRecord(state, lists[2], outcome);
+        if (const std::string damage = zufra::ReadPositionRecord(state, lists[2], lists[0]);
+            !damage.empty())
+            start.error = QString::fromStdString(damage);
         // 1, 6, 7 passes against both 2, 4, 6 and 0, 6, 6.
         state.StartCounts = {1, 6, 7};
         state.StartTexts = {"1", "6", "7"};

@@ -1,5 +1,7 @@
 #include "ui/assist/accessibility.h"
 
+#include "core/conversions.h"
+
 #include "ui/assist/announcer.h"
 #include "ui/assist/boardaccessible.h"
 #include "ui/assist/boardspeech.h"
@@ -21,12 +23,17 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QToolButton>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,7 +57,7 @@ constexpr AccessibleName kMainWindowNames[] = {
     {FORM_CONTROL(Panel3), "подсказка"},
     {FORM_CONTROL(Panel4), "начальные списки"},
     {FORM_CONTROL(Panel5), "последняя позиция"},
-    {FORM_CONTROL(Memo1), "таблица проигрышных позиций"},
+    {FORM_CONTROL(Memo1), "таблица"},
     {FORM_CONTROL(Memo2), "отчет"},
     {FORM_CONTROL(Memo3), "запись последней позиции"},
     {FORM_CONTROL(Memo4), "начальный отчет"},
@@ -349,31 +356,35 @@ void describeByWhatIsBeside(const TForm1 &form)
     }
 }
 
-// Notes a box shown from within a handler: the program's boxes are modal.
+// Tells the panels' speech of a box shown from within a handler: the
+// program's boxes are modal.
 class BoxWatch : public QObject {
 public:
-    explicit BoxWatch(TForm1 &form) : QObject(&form), m_form(form)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    // Whether one was shown since the last call, and where the window's
-    // focus was as the first showed.
-    std::optional<const QWidget *> take() { return std::exchange(m_focusAtBox, std::nullopt); }
+    explicit BoxWatch(PanelSpeech &panels) : m_panels(panels) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<QDialog *>(watched) &&
-            static_cast<QWidget *>(watched)->isModal() && !m_focusAtBox)
-            m_focusAtBox = m_form.focusWidget();
+            static_cast<QWidget *>(watched)->isModal())
+            m_panels.boxShown();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    const TForm1 &m_form;
-    std::optional<const QWidget *> m_focusAtBox;
+    PanelSpeech &m_panels;
 };
+
+// A losing position learned by the move just made, which nothing on the
+// window shows.
+QString learned(const zufra::TGameState &state)
+{
+    QStringList counts;
+    for (int row = 1; row <= 3; ++row)
+        counts << QString::fromStdString(zufra::Trim(state.StartTexts[row]));
+    return QStringLiteral("Записана проигрышная позиция №%1: %2.")
+        .arg(QString::fromStdString(state.PositionText), counts.join(QStringLiteral(", ")));
+}
 
 // The assistance the window calls on: after each handler, the descriptions
 // that follow what the window shows, the focus step of the keyboard, then what
@@ -381,8 +392,8 @@ private:
 class WindowAssistance : public Assistance {
 public:
     WindowAssistance(TForm1 &form, Announcer &announcer)
-        : m_form(form), m_announcer(announcer), m_keySteps(*new KeySteps(form)),
-          m_boxes(*new BoxWatch(form)), m_board(form), m_panels(form)
+        : m_form(form), m_announcer(announcer), m_keySteps(*new KeySteps(form)), m_board(form),
+          m_panels(form), m_boxes(m_panels), m_positionCount(form.State.PositionCount)
     {}
 
     void handlerDone(const QObject *control) override
@@ -393,7 +404,14 @@ public:
         const QWidget *focus = m_form.focusWidget();
         m_keySteps.handlerDone(control);
         const bool stepped = m_form.focusWidget() != focus;
-        QStringList said{m_board.handlerDone(), m_panels.handlerDone(m_boxes.take(), stepped)};
+        QStringList said{m_board.handlerDone(control == m_form.ToolButton1),
+                         m_panels.handlerDone(control, stepped)};
+        // Only the move button's handler learns; the start-up reads the
+        // record.
+        if (std::exchange(m_positionCount, m_form.State.PositionCount) !=
+                m_form.State.PositionCount &&
+            control == m_form.Button3)
+            said << learned(m_form.State);
         said.removeAll(QString());
         m_announcer.say(said.join(u' '));
     }
@@ -405,10 +423,25 @@ private:
     const TForm1 &m_form;
     Announcer &m_announcer;
     KeySteps &m_keySteps; // a child of the window
-    BoxWatch &m_boxes;    // a child of the window
     BoardSpeech m_board;
     PanelSpeech m_panels;
+    BoxWatch m_boxes;
+    std::int32_t m_positionCount; // as the last handler left it
 };
+
+// Orca 43 brailles a spin box by its label alone, and takes no label that
+// holds the box, as its group box does: with Qt 6.4 the take box gets a label
+// of its own beside it, never shown. (Orca 48 takes the group box, and would
+// read two.)
+void labelTakeBox(const TForm1 &form)
+{
+    if (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
+        return;
+    auto *label = new QLabel(form.GroupBox4->title(), form.GroupBox4);
+    label->setObjectName(QStringLiteral("TakeBoxLabel"));
+    label->setBuddy(form.SpinEdit2);
+    label->hide();
+}
 
 } // namespace
 
@@ -416,6 +449,7 @@ void makeAccessible(TForm1 &form)
 {
     installAccessibleInterfaces();
     nameControls(form);
+    labelTakeBox(form);
     new SpinValue(*form.SpinEdit2);
     new CoveredMemo(*form.Memo7, *form.Memo2);
     announceBoardChanges(*form.Canvas);

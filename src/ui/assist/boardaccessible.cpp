@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -87,6 +88,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 // Tells the accessibility layer what changed on the board after each
 // handler: the text as a line change, the row buttons' counts and which row
 // is chosen.
+// Orca 43 says and brailles a button by its name alone, leaving out its
+// description: with Qt 6.4 a row button's count goes into its name as well.
+constexpr bool kCountInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
 class BoardAnnouncer : public QObject {
 public:
     explicit BoardAnnouncer(BoardCanvas &board) : QObject(&board), m_board(&board)
@@ -133,6 +138,10 @@ private:
             if (active) {
                 QAccessibleEvent event(button, QAccessible::DescriptionChanged);
                 QAccessible::updateAccessibility(&event);
+                if (kCountInName) {
+                    QAccessibleEvent named(button, QAccessible::NameChanged);
+                    QAccessible::updateAccessibility(&named);
+                }
             }
         }
     }
@@ -254,9 +263,13 @@ PanelButton &RowButtonAccessible::button() const
 QString RowButtonAccessible::text(QAccessible::Text type) const
 {
     switch (type) {
-    case QAccessible::Name:
-        return widget()->accessibleName().isEmpty() ? button().caption()
-                                                    : widget()->accessibleName();
+    case QAccessible::Name: {
+        if (!widget()->accessibleName().isEmpty())
+            return widget()->accessibleName();
+        const QString count = kCountInName ? rowCountDescription(button()) : QString();
+        return count.isEmpty() ? button().caption()
+                               : button().caption() + QStringLiteral(", ") + count;
+    }
     case QAccessible::Description:
         return widget()->accessibleDescription().isEmpty() ? rowCountDescription(button())
                                                            : widget()->accessibleDescription();

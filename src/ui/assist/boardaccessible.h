@@ -44,7 +44,8 @@ private:
     const BoardCanvas &board() const;
 };
 
-// A row button: a button named by its caption, described by its row's count,
+// A row button: a button named by its caption (with Qt 6.4 and its row's
+// count), described by its row's count,
 // and checked while its row is the chosen one.
 class RowButtonAccessible : public QAccessibleWidget {
 public:

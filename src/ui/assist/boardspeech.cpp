@@ -203,14 +203,24 @@ BoardSpeech::BoardSpeech(const TForm1 &form) : m_form(form), m_view(viewOf(form)
     new CaptionHeard(*form.Button3);
 }
 
-QString BoardSpeech::handlerDone()
+QString BoardSpeech::handlerDone(bool gameStarted)
 {
     const BoardView view = viewOf(m_form);
-    if (view == m_view)
-        return {};
-    const QString said = spokenChange(m_view, view);
+    BoardView before = m_view;
     m_view = view;
-    return said;
+    if (gameStarted && allDrawn(view)) {
+        // As if nothing of a game showed before: everything of it is news.
+        // The texts left on the board are not, nor is a text drawn anew.
+        before.rows = {};
+        before.mode.clear();
+        before.turn.clear();
+        before.prompt.clear();
+        before.moveButton.clear();
+        before.textRevision = view.textRevision;
+    } else if (view == before) {
+        return {};
+    }
+    return spokenChange(before, view);
 }
 
 #include "boardspeech.moc"

@@ -48,8 +48,11 @@ public:
     explicit BoardSpeech(const TForm1 &form);
 
     // Once a handler has run to its end and the focus has gone where it
-    // goes: what to say, or none.
-    QString handlerDone();
+    // goes: what to say, or none. A game that has just started (gameStarted,
+    // and its rows drawn) is told whole, its counts, who plays, whose move it
+    // is and the prompt, also when they read as before; what the board
+    // showed already is not told again.
+    QString handlerDone(bool gameStarted);
 
 private:
     const TForm1 &m_form;

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -88,14 +92,31 @@ QString firstMover(const TForm1 &form)
     return {};
 }
 
+// What the answer to the restore question did to the lists.
+QString restoreAnswer(const TForm1 &form, const QObject *control)
+{
+    if (control == form.Button5)
+        return QStringLiteral("Восстановлены начальные списки: 8 проигрышных позиций.");
+    if (control == form.Button6)
+        return QStringLiteral("Списки не изменены.");
+    return {};
+}
+
 } // namespace
 
 PanelSpeech::PanelSpeech(const TForm1 &form) : m_form(form), m_view(viewOf(form)) {}
 
-QString PanelSpeech::handlerDone(std::optional<const QWidget *> focusAtBox, bool stepped)
+void PanelSpeech::boxShown()
+{
+    if (!m_atBox)
+        m_atBox = viewOf(m_form);
+}
+
+QString PanelSpeech::handlerDone(const QObject *control, bool stepped)
 {
     const View view = viewOf(m_form);
     const View before = m_view;
+    const std::optional<View> atBox = std::exchange(m_atBox, std::nullopt);
     m_view = view;
     QStringList said;
     for (std::size_t i = 0; i < std::size(kPanels); ++i) {
@@ -106,20 +127,23 @@ QString PanelSpeech::handlerDone(std::optional<const QWidget *> focusAtBox, bool
                 said << accessibleName(panel) + u'.';
             said << asked(m_form, kPanels[i]);
         } else if (!view.shown[i] && before.shown[i]) {
+            if (panel == m_form.Memo7)
+                said << restoreAnswer(m_form, control);
             said << QString::fromUtf8(kPanels[i].closed);
         }
     }
     if (before.firstMoverOpen && !view.firstMoverOpen && view.shown[0])
         said << firstMover(m_form);
-    if (focusAtBox) {
+    if (atBox) {
         // The window comes back from the box, and a reader may say only that;
         // where the focus stayed, the window names it as it comes back.
-        const bool focusMoved = !stepped && view.focus != *focusAtBox && view.focus != nullptr &&
+        const bool focusMoved = !stepped && view.focus != atBox->focus && view.focus != nullptr &&
                                 view.focus->isVisible();
         bool focusSaid = !focusMoved;
         for (std::size_t i = 0; i < std::size(kCountEdits); ++i) {
             const QWidget *edit = kCountEdits[i](m_form);
-            if (!view.counts[i].isEmpty() || before.counts[i].isEmpty())
+            // What the player typed, which the box came for.
+            if (!view.counts[i].isEmpty() || atBox->counts[i].isEmpty())
                 continue;
             const bool focused = focusMoved && view.focus == edit;
             said << QStringLiteral("Очищено поле %1%2.")

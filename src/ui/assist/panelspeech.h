@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+class QObject;
 class QWidget;
 class TForm1;
 
@@ -16,11 +17,15 @@ class PanelSpeech {
 public:
     explicit PanelSpeech(const TForm1 &form);
 
-    // Once a handler has run to its end and the focus has gone where it
-    // goes; focusAtBox tells, when a box was shown meanwhile, where the focus
-    // was as it showed; stepped, whether a key step has just moved the focus,
-    // which a reader then says. The sentences to say, or none.
-    QString handlerDone(std::optional<const QWidget *> focusAtBox, bool stepped);
+    // A modal box is showing within the handler: where the focus is and
+    // what the chip-count edits hold, as the player left them, are noted at
+    // the first.
+    void boxShown();
+
+    // Once the handler of control has run to its end and the focus has gone
+    // where it goes; stepped tells whether a key step has just moved the
+    // focus, which a reader then says. The sentences to say, or none.
+    QString handlerDone(const QObject *control, bool stepped);
 
     struct View {
         std::array<bool, 4> shown{};   // the panels of the table, in its order
@@ -34,4 +39,5 @@ public:
 private:
     const TForm1 &m_form;
     View m_view;
+    std::optional<View> m_atBox; // as the handler's first box showed
 };

@@ -31,6 +31,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -63,9 +65,12 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
     Memo2->setList(&m_keeper->gameReport());
     Memo3->setList(&m_keeper->positionRecord());
     guarded([this] { FormCreate(); });
-    // The window itself holds the focus until the user moves it, so that at
-    // start no control has it and Enter keeps to the OK buttons.
-    setFocus();
+    // The board holds the focus until the user moves it, so that at start no
+    // control has it and Enter keeps to the OK buttons. Not the window
+    // itself: a screen reader that finds the focus on the window looks for
+    // it anew at the next key, and then takes the control that key moved it
+    // to for one it has presented already.
+    Canvas->setFocus();
 }
 
 TForm1::~TForm1()
@@ -193,7 +198,19 @@ void TForm1::FormShow()
     guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
     showLists();
     // The counters come from the record as it stands, loaded or not.
-    guarded([&] { zufra::ReadPositionRecord(State, lists.PositionRecord, m_knowledgeOutcome); });
+    std::string report;
+    guarded([&] { report = zufra::ReadPositionRecord(State, lists.PositionRecord, lists.LosingTable); });
+    tellRecordAndFolder(report);
+}
+
+void TForm1::tellRecordAndFolder(const std::string &report)
+{
+    // The program's own boxes for what start-up could not do, as for a
+    // file that could not be read.
+    if (!report.empty())
+        m_dialogs.failureBox(QString::fromStdString(report));
+    if (const std::optional<QString> notice = m_keeper->learnedCannotBeKept())
+        m_dialogs.failureBox(*notice);
 }
 
 bool TForm1::FormClose()
@@ -246,13 +263,13 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 bool TForm1::focusNextPrevChild(bool next)
 {
     // The control that held the focus has just been hidden or disabled: the
-    // window takes it, so that no control the user never chose, and that
-    // shows no mark, answers Enter.
+    // board takes it, as at start, so that no control the user never chose,
+    // and that shows no mark, answers Enter.
     QWidget *focus = focusWidget();
-    const bool lost =
-        focus != nullptr && focus != this && !(focus->isVisible() && focus->isEnabled());
+    const bool lost = focus != nullptr && focus != this && focus != Canvas &&
+                      !(focus->isVisible() && focus->isEnabled());
     if (lost && !(m_assistance && m_assistance->focusGoesOn())) {
-        setFocus(Qt::OtherFocusReason);
+        Canvas->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);

@@ -196,6 +196,11 @@ private:
             [this, handler, control] { guarded([this, handler] { (this->*handler)(); }, control); };
     }
 
+    // What start-up tells beyond the loading's own failures: a position
+    // record that could not be read whole (report, empty for none), and a
+    // folder where what the game learns cannot be kept.
+    void tellRecordAndFolder(const std::string &report);
+
     void chooseRow(int row);
     void buildControls();
     // Runs the handler when the control of that kind is clicked, or for a

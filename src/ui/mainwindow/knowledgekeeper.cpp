@@ -4,7 +4,11 @@
 #include "store/textlist.h"
 #include "ui/widgets/dialogs.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <optional>
@@ -47,6 +51,24 @@ void KnowledgeKeeper::saveLearned(Dialogs &dialogs)
     const std::optional<QString> error = save();
     if (error && !std::exchange(m_learnedFailureTold, true))
         dialogs.failureBox(*error);
+}
+
+std::optional<QString> KnowledgeKeeper::learnedCannotBeKept()
+{
+    // A file that exists may be rewritten in place; one that does not must
+    // be made in the folder.
+    bool writable = true;
+    for (const char *name : zufra::kKnowledgeFiles) {
+        struct stat st {};
+        const char *path = ::lstat(name, &st) == 0 ? name : ".";
+        writable = writable && ::access(path, W_OK) == 0;
+    }
+    if (writable)
+        return std::nullopt;
+    m_learnedFailureTold = true;
+    return QStringLiteral("В папке %1 нельзя записать файлы игры. Проигрышные позиции, которые "
+                          "игра выучит, в ней не сохранятся")
+        .arg(QDir::toNativeSeparators(QDir::currentPath()));
 }
 
 void KnowledgeKeeper::restore(zufra::KnowledgeOutcome &outcome)

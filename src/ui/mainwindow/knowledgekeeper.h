@@ -37,6 +37,12 @@ public:
     // on disk; later ones are not, and the close tries again and tells.
     void saveLearned(Dialogs &dialogs);
 
+    // Where the files of the working folder cannot all be written, what
+    // start-up tells of it, for the failure box: positions learned here
+    // cannot be kept. Told then,
+    // the failure of a learned position's save is not told again.
+    std::optional<QString> learnedCannotBeKept();
+
     // The restore (RestoreKnowledge), renewing outcome. Once the initial
     // copies are on disk, the files hold what the lists are about to, and
     // the close asks nothing more, even if the reading back then fails. The store's Error passes on

@@ -44,6 +44,10 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
     // each; the box's text is read as its label.
     box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setText(text);
+    // Named by its text too: a screen reader shows a box's name on the
+    // braille line as the focus comes into it, and, finding the text there,
+    // does not say it a second time.
+    box.setAccessibleName(title + QStringLiteral(". ") + text);
     box.setStandardButtons(buttons);
 }
 

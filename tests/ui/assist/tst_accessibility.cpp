@@ -140,7 +140,10 @@ bool TestAccessibility::tabTo(QAccessible::Role role,
 
 bool TestAccessibility::tabTo(QAccessible::Role role, const QString &name)
 {
-    return tabTo(role, [&](const QString &found) { return found == name; });
+    // A row button's name may go on with its count.
+    return tabTo(role, [&](const QString &found) {
+        return found == name || found.startsWith(name + QStringLiteral(", "));
+    });
 }
 
 QList<QWidget *> TestAccessibility::tabRound(Qt::KeyboardModifiers modifiers)
@@ -272,9 +275,12 @@ void TestAccessibility::controls_data()
     row("ToolButton6", A::Button, "подсказка", true);
     row("Label7", A::StaticText, "Играют человек с компьютером", false);
     row("Label8", A::StaticText, "Думает игрок", false);
-    row("P1", A::Button, "1 ряд", true);
-    row("P2", A::Button, "2 ряд", true);
-    row("P3", A::Button, "3 ряд", true);
+    // Orca 43 says and brailles a button by its name alone: with Qt 6.4 a
+    // row button's name carries its count too.
+    constexpr bool countInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+    row("P1", A::Button, countInName ? "1 ряд, 4 фишки, выбран" : "1 ряд", true);
+    row("P2", A::Button, countInName ? "2 ряд, 5 фишек" : "2 ряд", true);
+    row("P3", A::Button, countInName ? "3 ряд, 6 фишек" : "3 ряд", true);
     // Group boxes whose controls say their caption pass as fillers.
     row("GroupBox4", A::Client, "Сколько берешь?", false);
     row("SpinEdit2", A::SpinBox, "Сколько берешь?", true);
@@ -297,7 +303,7 @@ void TestAccessibility::controls_data()
     row("Editncol2", A::EditableText, "фишек в 2 ряду", true);
     row("Editncol3", A::EditableText, "фишек в 3 ряду", true);
     row("Panel3", A::Pane, "подсказка", false);
-    row("Memo1", A::EditableText, "таблица проигрышных позиций", true);
+    row("Memo1", A::EditableText, "таблица", true);
     row("SvButton4", A::Button, "Закрыть", true);
     row("Button4", A::Button, "восстановить начальные параметры", true);
     row("Memo2", A::EditableText, "отчет", true);
@@ -545,12 +551,13 @@ void TestAccessibility::aClickMovesNoFocus()
     TForm1 &f = *m_play->form;
     // Each click leaves the focus where the click itself puts it: a row or a
     // toolbar button takes none, a push button takes it, and one that hides
-    // gives it to the window. No click leads to the next step.
+    // gives it to the board, which holds it from the start. No click leads to
+    // the next step.
     m_play->click("ToolButton1");
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     m_play->click("P3");
     QVERIFY(f.GroupBox4->isVisible());
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     PlayFixture::type(f.SpinEdit2, QStringLiteral("5"));
     m_play->click("BitBtn2");
     QVERIFY(f.Button3->isVisible());
@@ -560,10 +567,10 @@ void TestAccessibility::aClickMovesNoFocus()
     QCOMPARE(focus(), f.Button3);
     m_play->click("Button3");
     QVERIFY(!f.Button3->isVisible());
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
     m_play->click("ToolButton6");
     m_play->click("SvButton4");
-    QCOMPARE(focus(), &f);
+    QCOMPARE(focus(), f.Canvas);
 
     // Where a key has put the focus, a click elsewhere leaves it there.
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("игра")));
@@ -1047,7 +1054,7 @@ void TestAccessibility::restoreByKeys()
     QVERIFY(tabTo(QAccessible::Button, QStringLiteral("подсказка")));
     key(Qt::Key_Space);
     QVERIFY(f.Panel3->isVisible() && f.Memo2->isVisible());
-    QVERIFY(tabTo(QAccessible::EditableText, QStringLiteral("таблица проигрышных позиций")));
+    QVERIFY(tabTo(QAccessible::EditableText, QStringLiteral("таблица")));
     key(Qt::Key_Tab); // Tab leaves the memo and types nothing into it
     QCOMPARE(focus(), f.Button4);
     QVERIFY(!m_play->losingTable().join(u'\n').contains(u'\t'));

@@ -41,6 +41,10 @@ private slots:
     void onceAfterEachHandler();
     void panelsSayWhatTheyAre();
     void nothingRunsWhileABoxIsOpen();
+    void newGameToldWhole();
+    void restoreAnswerTellsItsEffect();
+    void clearedAsTypedNotAsLeft();
+    void learnedPositionTold();
 };
 
 void TestBoardSpeech::spokenChange_data()
@@ -250,7 +254,8 @@ void TestBoardSpeech::panelsSayWhatTheyAre()
                  "НЕТ.")),
              qPrintable(question.first()));
     play.click("Button6");
-    QCOMPARE(heard(), QStringList{QStringLiteral("Вопрос о восстановлении закрыт.")});
+    QCOMPARE(heard(), QStringList{QStringLiteral("Списки не изменены. Вопрос о восстановлении "
+                                                 "закрыт.")});
 }
 
 namespace {
@@ -312,6 +317,145 @@ void TestBoardSpeech::nothingRunsWhileABoxIsOpen()
     QCOMPARE(wakeups, 0);
     QCOMPARE(said.count(), 1);
     QCOMPARE(said.first().first().toString(), QStringLiteral("выбран 2 ряд."));
+}
+
+namespace {
+
+// What the announcer says, read once control is back in the event loop.
+class Heard {
+public:
+    explicit Heard(const PlayFixture &play)
+        : m_said(play.form->findChild<Announcer *>(), &Announcer::said)
+    {}
+
+    QStringList take()
+    {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const QList<QVariant> &args : m_said)
+            texts << args.at(0).toString();
+        m_said.clear();
+        return texts;
+    }
+
+private:
+    QSignalSpy m_said;
+};
+
+} // namespace
+
+// "игра" pressed again, on the same counts, in the same mode, in the middle
+// of a game or after a row message: the new game is told whole, and nothing
+// left on the board from before.
+void TestBoardSpeech::newGameToldWhole()
+{
+    PlayFixture play;
+    Heard heard(play);
+    const QStringList whole{QStringLiteral(
+        "1 ряд: 4 фишки, 2 ряд: 5 фишек, 3 ряд: 6 фишек. Играют человек с компьютером. Думает "
+        "игрок. Гюф   !   Из какого ряда берешь?")};
+    play.click("ToolButton1");
+    QCOMPARE(heard.take(), whole);
+    play.click("ToolButton1");
+    QCOMPARE(heard.take(), whole);
+
+    // A row emptied, then the row message that it has no chips.
+    play.takeChips(1, 4);
+    play.click("Button3"); // the computer's move
+    heard.take();
+    play.click("P1");
+    QCOMPARE(heard.take(), QStringList{QStringLiteral("В ЭТОМ РЯДУ ФИШЕК НЕТ. выбран 1 ряд.")});
+    play.typeCounts("4", "5", "6");
+    play.click("ToolButton1");
+    QCOMPARE(heard.take(), whole);
+}
+
+// "ДА" tells that the built-in lists are back, "НЕТ" that nothing changed.
+void TestBoardSpeech::restoreAnswerTellsItsEffect()
+{
+    PlayFixture play;
+    Heard heard(play);
+    play.click("ToolButton6");
+    play.click("Button4");
+    play.dialogs.takeShown();
+    heard.take();
+    play.click("Button5");
+    QCOMPARE(heard.take(), QStringList{QStringLiteral(
+                               "Восстановлены начальные списки: 8 проигрышных позиций. Вопрос о "
+                               "восстановлении закрыт.")});
+    play.click("Button4");
+    play.dialogs.takeShown();
+    heard.take();
+    play.click("Button6");
+    QCOMPARE(heard.take(),
+             QStringList{QStringLiteral("Списки не изменены. Вопрос о восстановлении закрыт.")});
+}
+
+// A count refused again after the player typed into the edit that the last
+// box emptied: what the player typed is erased once more, and told so.
+void TestBoardSpeech::clearedAsTypedNotAsLeft()
+{
+    PlayFixture play;
+    Heard heard(play);
+    play.dialogs.whileOpen = [](QMessageBox &) {};
+    play.click("ToolButton4");
+    heard.take();
+    play.typeCounts("3", "5", "2");
+    play.click("Button1");
+    QCOMPARE(play.dialogs.takeShown().size(), 1);
+    const QStringList cleared{QStringLiteral("Очищено поле фишек в 3 ряду, фокус в нем.")};
+    QCOMPARE(heard.take(), cleared);
+    PlayFixture::type(play.form->Editncol3, QStringLiteral("0"));
+    play.click("Button1");
+    QCOMPARE(play.dialogs.takeShown().size(), 1);
+    QCOMPARE(heard.take(), cleared);
+    // An edit left empty is refused without being emptied: nothing is told
+    // of it but where the focus is.
+    play.click("Button1");
+    QCOMPARE(play.dialogs.takeShown().size(), 1);
+    QCOMPARE(heard.take(), QStringList{QStringLiteral("Фокус: фишек в 3 ряду.")});
+}
+
+// The computer begins on 0, 6, 6 and loses: the position is learned as 9,
+// which the window does not show; the player hears it after the result.
+void TestBoardSpeech::learnedPositionTold()
+{
+    PlayFixture play;
+    Heard heard(play);
+    play.click("ToolButton4");
+    play.typeCounts("0", "6", "6");
+    play.click("Button1");
+    play.click("ToolButton3");
+    play.click("RadioButton2");
+    play.click("RadioButton4");
+    play.click("BitBtn1");
+    play.click("Button2");
+    play.click("ToolButton1");
+    QVERIFY(play.state().ComputerMovedFirst);
+    QString last;
+    for (int guard = 0; guard < 20 && !zufra::AllRowsEmpty(play.state().Rows); ++guard) {
+        heard.take();
+        if (play.state().Turn == zufra::TTurn::turnComputer) {
+            play.click("Button3");
+            continue;
+        }
+        // The computer took from one of rows 2 and 3; the same from the other.
+        const zufra::RowCounts &rows = play.state().Rows;
+        const int row = rows[2] > rows[3] ? 2 : 3;
+        play.takeChips(row, rows[row] - rows[5 - row]);
+        // The row, "Брать", then the move.
+        const QStringList said = heard.take();
+        QCOMPARE(said.size(), 3);
+        last = said.last();
+    }
+    QCOMPARE(play.state().PositionCount, 9);
+    QVERIFY2(last.contains(QStringLiteral("ВЫ ВЫИГРАЛИ")), qPrintable(last));
+    QVERIFY2(last.endsWith(QStringLiteral("Записана проигрышная позиция №9: 0, 6, 6.")),
+             qPrintable(last));
+
+    // Another game that teaches nothing tells no position.
+    play.click("ToolButton1");
+    QVERIFY(!heard.take().join(u' ').contains(QStringLiteral("Записана")));
 }
 
 QTEST_MAIN(TestBoardSpeech)
