@@ -1,8 +1,10 @@
 #include "ui/app/folderlock.h"
 #include "ui/app/programend.h"
 #include "ui/app/programwindows.h"
+#include "ui/mainwindow/knowledgekeeper.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -10,27 +12,26 @@
 namespace {
 
 // Told once at start, where the folder keeps the lock or the flush from this
-// copy; the game runs on all the same.
-void tellOfTheFolder(const FolderLock &lock, Dialogs &dialogs)
+// copy; the game runs on all the same. A copy that cannot write the folder
+// has nothing to lose to a second one, and start-up has told it already.
+void tellOfTheFolder(const FolderLock &lock, Dialogs &dialogs, bool folderUnwritable)
 {
-    QString text;
+    QStringList text;
     if (!lock.folderOpened())
-        text = QStringLiteral("Папку игры нельзя прочитать, поэтому запись в неё не защищена "
-                              "от сбоя питания: выученное может пропасть.");
-    if (lock.state() == FolderLock::State::Unavailable) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QStringLiteral("Вторую копию игры в этой папке заметить нельзя: если запустить "
+        text << QStringLiteral("Папку игры нельзя прочитать, поэтому запись в неё не защищена "
+                               "от сбоя питания: выученное может пропасть.");
+    if (folderUnwritable) {
+        // Nothing of this copy's can be lost to another.
+    } else if (lock.state() == FolderLock::State::Unavailable) {
+        text << QStringLiteral("Вторую копию игры в этой папке заметить нельзя: если запустить "
                                "две, выученное одной из них пропадёт.");
     } else if (lock.otherViewsPossible()) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QStringLiteral("Эта папка видна и по другому пути (FUSE или overlay): копию игры, "
+        text << QStringLiteral("Эта папка видна и по другому пути (FUSE или overlay): копию игры, "
                                "запущенную по другому пути, заметить нельзя, и если запустить "
                                "две, выученное одной из них пропадёт.");
     }
     if (!text.isEmpty())
-        dialogs.showMessage(text);
+        dialogs.showMessage(text.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
         [&windows](const FolderLock::Activation &start) { comeForward(windows.Form1, start); });
     ProgramEnd end(windows.Form1.keeper(), windows.dialogs, windows.Form1);
     windows.Form1.show();
-    tellOfTheFolder(lock, windows.dialogs);
+    tellOfTheFolder(lock, windows.dialogs, windows.Form1.keeper().folderUnwritable());
     // An end asked for during start-up, in a box of the first showing too,
     // is not followed by the main loop.
     const int code = end.requested() ? 0 : application.exec();

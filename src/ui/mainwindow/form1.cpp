@@ -199,7 +199,9 @@ void TForm1::FormShow()
     showLists();
     // The counters come from the record as it stands, loaded or not.
     std::string report;
-    guarded([&] { report = zufra::ReadPositionRecord(State, lists.PositionRecord, lists.LosingTable); });
+    guarded([&] {
+        report = zufra::ReadPositionRecord(State, lists.PositionRecord, lists.LosingTable);
+    });
     tellRecordAndFolder(report);
 }
 

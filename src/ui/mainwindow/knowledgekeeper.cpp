@@ -65,6 +65,7 @@ std::optional<QString> KnowledgeKeeper::learnedCannotBeKept()
     }
     if (writable)
         return std::nullopt;
+    m_folderUnwritable = true;
     m_learnedFailureTold = true;
     return QStringLiteral("В папке %1 нельзя записать файлы игры. Проигрышные позиции, которые "
                           "игра выучит, в ней не сохранятся")

@@ -42,6 +42,8 @@ public:
     // cannot be kept. Told then,
     // the failure of a learned position's save is not told again.
     std::optional<QString> learnedCannotBeKept();
+    // Start-up found that the folder's files cannot all be written.
+    bool folderUnwritable() const { return m_folderUnwritable; }
 
     // The restore (RestoreKnowledge), renewing outcome. Once the initial
     // copies are on disk, the files hold what the lists are about to, and
@@ -70,4 +72,5 @@ private:
     const zufra::KnowledgeOutcome &m_outcome;
     bool m_closeFailed = false;
     bool m_learnedFailureTold = false;
+    bool m_folderUnwritable = false;
 };
