@@ -159,7 +159,8 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("об игре"));
     setWindowIcon(helpIcon());
 
-    QPalette palette = this->palette();
+    // The design's light scheme, whatever the desktop's.
+    QPalette palette = designPalette();
     palette.setColor(QPalette::Window, colorOf(ColorName::clMoneyGreen));
     setPalette(palette);
     setAutoFillBackground(true);
