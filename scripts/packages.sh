@@ -24,6 +24,9 @@ zufra_ensure_packages() {
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
+    # The frame that an X11 window manager gives the help window, read from
+    # the manager itself.
+    libxcb1-dev
     # The program's own font, and the system's default one that widgets
     # without a font of their own get: a fresh Debian 12 may have only
     # Liberation, whose Mono then becomes the default and paints otherwise.
