@@ -3,10 +3,12 @@
 #include "ui/widgets/programend.h"
 #include "ui/widgets/widgets.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -48,6 +50,27 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
     box.setStandardButtons(buttons);
 }
 
+// Runs a box over its parent. While it is open, a click on a window that it
+// blocks may give that window the keyboard (KWin and GNOME do on Wayland,
+// where the compositor knows nothing of the box's modality): Qt then drops
+// the keys, so the box takes the keyboard back at once, and Enter and Space
+// reach it again.
+int runOverParent(QDialog &box)
+{
+    const QMetaObject::Connection takeBack =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &box, [&box](QWindow *now) {
+            QWindow *own = box.windowHandle();
+            if (now == nullptr || own == nullptr || now == own || !box.isVisible() ||
+                QGuiApplication::modalWindow() != own)
+                return;
+            box.raise();
+            box.activateWindow();
+        });
+    const int result = ProgramEnd::exec(box);
+    QObject::disconnect(takeBack);
+    return result;
+}
+
 } // namespace
 
 QtDialogs::~QtDialogs()
@@ -77,7 +100,7 @@ void QtDialogs::okBox(int icon, const QString &title, const QString &text)
     QMessageBox &box = messageBox();
     prepare(box, QMessageBox::Icon(icon), title, text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(kOk);
-    ProgramEnd::exec(box);
+    runOverParent(box);
 }
 
 void QtDialogs::failureBox(const QString &message)
@@ -111,7 +134,7 @@ QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
         // A reader names the edit by the prompt above it.
         edit->setAccessibleName(prompt);
     }
-    return ProgramEnd::exec(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
+    return runOverParent(dialog) == QDialog::Accepted ? dialog.textValue() : defaultText;
 }
 
 void QtDialogs::showMessage(const QString &text)
@@ -127,5 +150,5 @@ bool QtDialogs::question(const QString &text)
     box.button(QMessageBox::No)->setText(kNo);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return ProgramEnd::exec(box) == QMessageBox::Yes;
+    return runOverParent(box) == QMessageBox::Yes;
 }
