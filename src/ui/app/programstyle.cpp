@@ -112,12 +112,14 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
     case PE_Frame:
         withFocusShown(option,
                        [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
-        // Edits and text boxes: the mark runs just inside the frame, on the
-        // field's own colour.
-        if (focused(option) && (qobject_cast<const QLineEdit *>(widget) != nullptr ||
-                                qobject_cast<const QAbstractScrollArea *>(widget) != nullptr))
+        // Edits: the mark runs just inside the frame, on the field's own
+        // colour. Text boxes fill all within their frame: the mark is the
+        // frame's outer line.
+        if (focused(option) && qobject_cast<const QLineEdit *>(widget) != nullptr)
             drawMark(painter, option->rect.adjusted(1, 1, -1, -1),
                      markColour(widget->palette().color(QPalette::Base)));
+        else if (focused(option) && qobject_cast<const QAbstractScrollArea *>(widget) != nullptr)
+            drawMark(painter, option->rect, markColour(widget->palette().color(QPalette::Base)));
         return;
     default:
         withFocusShown(option,
@@ -142,6 +144,11 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption *optio
         return;
     }
     withFocusShown(option, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+    // Some styles (Fusion) tint a push button's outline for the focus and
+    // draw no mark: the mark goes inside the bevel, on the face.
+    if (element == CE_PushButton && focused(option))
+        drawMark(painter, proxy()->subElementRect(SE_PushButtonFocusRect, option, widget),
+                 markColour(groundOf(option, widget)));
 }
 
 void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
