@@ -12,7 +12,8 @@
 #          compositor killed) writes what a close writes.
 # On a headless Wayland compositor nothing types or clicks, and a client
 # cannot learn where its windows stand: there the rows check the lost display
-# only. A screenshot of each row is left in SHOTS.
+# only. A screenshot of each row is left in SHOTS (not of mutter on Wayland,
+# which takes pictures only for GNOME Shell).
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
@@ -133,8 +134,10 @@ start_wayland() {
     local compositor=$1 socket=zufra-$RANDOM command=()
     case $compositor in
     weston)
+        # --debug lets the screenshooter in; no idle time, so the output
+        # never fades to black.
         command=(weston --backend=headless-backend.so --socket="$socket" --use-pixman --debug
-            --width=1280 --height=800)
+            --no-config --idle-time=0 --width=1280 --height=800)
         ;;
     mutter)
         command=(mutter --headless --wayland --no-x11 --virtual-monitor 1280x800
@@ -144,6 +147,9 @@ start_wayland() {
         # Debian's binary carries a file capability that the sandbox of a
         # test run refuses; a copy has none.
         cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+        # Its screenshot call answers only trusted clients unless told
+        # otherwise.
+        export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
         command=("$session/kwin_wayland" --virtual --width 1280 --height 800 --socket "$socket"
             --no-lockscreen --no-global-shortcuts)
         ;;
@@ -154,6 +160,15 @@ start_wayland() {
     pids+=("$server")
     for _ in $(seq 200); do
         [ -S "$session/$socket" ] && break
+        # A KWin that knows fewer options (they change between releases)
+        # starts again with the few every release has.
+        if ! kill -0 "$server" 2>/dev/null && [ "$compositor" = kwin_wayland ] && [ ${#command[@]} -gt 8 ]; then
+            command=("${command[@]:0:8}")
+            "${command[@]}" >"$session/compositor.log" 2>&1 &
+            server=$!
+            session_pids=("$server")
+            pids+=("$server")
+        fi
         sleep 0.1
     done
     export WAYLAND_DISPLAY=$socket
@@ -367,6 +382,9 @@ wayland_row() {
     if [ "$compositor" = weston ] && command -v weston-screenshooter >/dev/null; then
         (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
             mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row.png") || true
+    fi
+    if [ "$compositor" = kwin_wayland ]; then
+        timeout 20 "$here/kwinshot.py" "$shots/$row.png" >/dev/null 2>&1 || true
     fi
     lost_check "$row" "$reference"
     end_session
