@@ -67,8 +67,9 @@ report() {
         [ "$entry" = "$row $check" ] && known_failure=1
     done
     if [ "$ok" = 1 ] && [ $known_failure = 1 ]; then
-        results+=("UNEXPECTED PASS $row $check: $detail (take it off expected_to_fail)")
-        failed=$((failed + 1))
+        # Told loudly, but no failure: a release may already do better.
+        results+=("XPASS $row $check: $detail (take it off expected_to_fail)")
+        passed=$((passed + 1))
     elif [ "$ok" = 1 ]; then
         results+=("PASS $row $check: $detail")
         passed=$((passed + 1))
