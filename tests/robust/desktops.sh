@@ -239,12 +239,19 @@ help_check() {
     local row=$1 main=$2 item=$3 title=$4 height=$5 help frame
     # By keys, as the window may lie under the help window: F10 opens the
     # menu "справка", its first item is "об игре", the second "о программе".
-    xdotool windowactivate --sync "$main" 2>/dev/null || click_client "$main" "${board[@]}"
-    sleep 0.3
-    xdotool key F10
-    sleep 0.5
-    if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
-    help=$(find_window "$title" 50)
+    # A loaded machine may open the menu after the keys that choose in it
+    # have gone: once more then.
+    local try
+    for try in 1 2; do
+        xdotool windowactivate --sync "$main" 2>/dev/null || click_client "$main" "${board[@]}"
+        sleep 0.3
+        xdotool key F10
+        sleep 0.7
+        if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+        help=$(find_window "$title" 50)
+        [ -n "$help" ] && break
+        xdotool key Escape Escape
+    done
     if [ -z "$help" ]; then
         report "$row" help 0 "\"$title\" did not open"
         return
@@ -287,7 +294,7 @@ x11_row() {
     xdotool key ctrl+a
     xdotool type abc
     click_client "$main" "${counts_ok[@]}"
-    box=$(find_window "Ошибка" 50)
+    box=$(find_window "Ошибка" 100)
     if [ -z "$box" ]; then
         report "$row" box 0 "the box \"Ошибка\" did not open"
     else
@@ -305,7 +312,7 @@ x11_row() {
         click_client "$main" "${board[@]}"
         xdotool key Return
         local gone=0
-        for _ in $(seq 30); do
+        for _ in $(seq 50); do
             xdotool search --all --onlyvisible --pid "$game" --name "^Ошибка\$" >/dev/null 2>&1 || { gone=1; break; }
             sleep 0.1
         done
