@@ -147,8 +147,9 @@ QWidget *TestContrast::control(const QString &name) const
 void TestContrast::initTestCase()
 {
     if (darkRun()) {
-        if (!QFileInfo::exists(QStringLiteral("/usr/share/qt6ct/colors/darker.conf")))
-            QSKIP("qt6ct is not installed");
+        // A missing theme fails, as every missing test tool does.
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/share/qt6ct/colors/darker.conf")),
+                 "qt6ct is not installed (package qt6ct)");
         // The desktop's theme did take: its windows are dark.
         QVERIFY2(luminance(QApplication::palette().color(QPalette::Window).rgb()) < 0.1,
                  qPrintable(QApplication::palette().color(QPalette::Window).name()));
