@@ -7,8 +7,8 @@
 // where the window keeps the design's light scheme and the desktop's boxes
 // follow the desktop. Every measurement is printed, as a table. During a
 // game "регистрация" and the mode panel's OK are disabled, and the restore
-// question hides "Закрыть" and the restore button: those four are not
-// measured here.
+// question hides "Закрыть" and the restore button: those four marks are
+// measured while they show.
 #include "ui/app/programwindows.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
@@ -110,6 +110,76 @@ void printRow(const char *kind, const QString &name, QRgb fore, QRgb ground, dou
                 qPrintable(note));
 }
 
+// What the focus adds to a control: the pixels that it changed by at least
+// 3:1, the commonest of their new and their old colours.
+struct FocusMark {
+    int strong = -1; // -1: the control could not be measured
+    QRgb mark = 0;
+    QRgb ground = 0;
+    QString failure;
+};
+
+FocusMark measureFocus(QWidget *widget, QWidget *otherWindow)
+{
+    FocusMark result;
+    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled()) {
+        result.failure = QStringLiteral("not shown and enabled");
+        return result;
+    }
+    QWidget *window = widget->window();
+    // Without the focus, then with it, as Tab brings it. A window that is
+    // itself a stop of Tab is without the focus while another is active.
+    if (widget == window) {
+        otherWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(otherWindow))
+            return result;
+        widget->setFocus(Qt::OtherFocusReason);
+    } else {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return result;
+        window->setFocus(Qt::OtherFocusReason);
+    }
+    QCoreApplication::processEvents();
+    const QImage before = grabbed(widget);
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return result;
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!widget->hasFocus()) {
+        result.failure = QStringLiteral("takes no focus");
+        return result;
+    }
+    const QImage after = grabbed(widget);
+
+    QHash<QRgb, int> marks;
+    QHash<QRgb, int> grounds;
+    result.strong = 0;
+    for (int y = 0; y < std::min(after.height(), before.height()); ++y) {
+        for (int x = 0; x < std::min(after.width(), before.width()); ++x) {
+            if (contrast(after.pixel(x, y), before.pixel(x, y)) >= 3.0) {
+                ++result.strong;
+                ++marks[after.pixel(x, y)];
+                ++grounds[before.pixel(x, y)];
+            }
+        }
+    }
+    const auto commonest = [](const QHash<QRgb, int> &counts) {
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        return best | 0xff000000u;
+    };
+    result.mark = commonest(marks);
+    result.ground = commonest(grounds);
+    return result;
+}
+
 } // namespace
 
 class TestContrast : public QObject {
@@ -135,6 +205,7 @@ private:
     QTimer m_boxCloser;
     QRgb m_boxGround = 0;
     bool m_boxSeen = false;
+    QHash<QString, FocusMark> m_earlyMarks;
 };
 
 QWidget *TestContrast::control(const QString &name) const
@@ -183,11 +254,21 @@ void TestContrast::initTestCase()
     form.RadioButton2->click();
     form.ToolButton5->click();
     form.RadioButton3->click();
+    // A game disables these two.
+    m_boxCloser.stop();
+    for (QWidget *early : std::initializer_list<QWidget *>{form.ToolButton5, form.BitBtn1})
+        m_earlyMarks.insert(early->objectName(), measureFocus(early, &m_windows->obigr));
+    m_boxCloser.start(10);
     form.ToolButton4->click();
     form.ToolButton1->click();
     form.P1->click();
     form.BitBtn2->click();
     form.ToolButton6->click();
+    // The restore question hides these two.
+    m_boxCloser.stop();
+    for (QWidget *early : std::initializer_list<QWidget *>{form.SvButton4, form.Button4})
+        m_earlyMarks.insert(early->objectName(), measureFocus(early, &m_windows->obigr));
+    m_boxCloser.start(10);
     form.Button4->click();
     m_boxCloser.stop();
     QVERIFY(form.Button3->isVisible());
@@ -270,6 +351,9 @@ void TestContrast::designedTexts()
 
     QWidget *widget = control(name);
     QVERIFY2(widget != nullptr && widget->isVisible(), qPrintable(name));
+    // The text as it shows without the focus mark.
+    widget->window()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
     const QImage image = grabbed(widget);
     const QRect rect = (area.isEmpty() ? image.rect().adjusted(3, 3, -3, -3) : area) & image.rect();
     QVERIFY(!rect.isEmpty());
@@ -308,7 +392,8 @@ void TestContrast::focusMarks_data()
           "P2",           "P3",           "SpinEdit2",    "BitBtn2",      "Button3",
           "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "Button2",
           "Button1",      "Editncol1",    "Editncol2",    "Editncol3",    "Memo1",
-          "Memo7",        "Button5",      "Button6",      "obigr"})
+          "Memo7",        "Button5",      "Button6",      "obigr",        "ToolButton5",
+          "BitBtn1",      "SvButton4",    "Button4"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -316,61 +401,21 @@ void TestContrast::focusMarks()
 {
     QFETCH(QString, name);
     QWidget *widget = control(name);
-    QVERIFY2(widget != nullptr && widget->isVisible(), qPrintable(name));
-    QWidget *window = widget->window();
-    // Without the focus, then with it, as Tab brings it. The help window is
-    // itself a stop of Tab: without the focus it is the inactive window.
-    if (widget == window) {
-        m_windows->Form1.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_windows->Form1));
-        widget->setFocus(Qt::OtherFocusReason);
-    } else {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        window->setFocus(Qt::OtherFocusReason);
-    }
-    QCoreApplication::processEvents();
-    const QImage before = grabbed(widget);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    widget->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    QVERIFY(widget->hasFocus());
-    const QImage after = grabbed(widget);
-    QCOMPARE(after.size(), before.size());
-
-    // The mark: the pixels that the focus changed by at least 3:1.
-    QHash<QRgb, int> marks;
-    QHash<QRgb, int> grounds;
-    int strong = 0;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            if (contrast(after.pixel(x, y), before.pixel(x, y)) >= 3.0) {
-                ++strong;
-                ++marks[after.pixel(x, y)];
-                ++grounds[before.pixel(x, y)];
-            }
-        }
-    }
-    const auto commonest = [](const QHash<QRgb, int> &counts) {
-        QRgb best = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                best = it.key();
-            }
-        return best | 0xff000000u;
-    };
-    const QRgb mark = commonest(marks);
-    const QRgb ground = commonest(grounds);
-    printRow("focus", name, mark, ground, strong > 0 ? contrast(mark, ground) : 1.0,
-             QStringLiteral("(%1 pixels)").arg(strong));
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    // Those that only show (or take the focus) before the game or before the
+    // restore question were measured then.
+    const FocusMark found = m_earlyMarks.contains(name) ? m_earlyMarks.value(name)
+                                                        : measureFocus(widget, &m_windows->Form1);
+    QVERIFY2(found.strong >= 0, qPrintable(name + QStringLiteral(": ") + found.failure));
+    printRow("focus", name, found.mark, found.ground,
+             found.strong > 0 ? contrast(found.mark, found.ground) : 1.0,
+             QStringLiteral("(%1 pixels)").arg(found.strong));
     // A mark along the control, not a speck: at least half its outline.
-    const int least = widget == window ? 200 : widget->width() + widget->height();
+    const int least = widget == widget->window() ? 200 : widget->width() + widget->height();
     QVERIFY2(
-        strong >= least,
-        qPrintable(QStringLiteral("%1 pixels of at least 3:1, %2 wanted").arg(strong).arg(least)));
+        found.strong >= least,
+        qPrintable(
+            QStringLiteral("%1 pixels of at least 3:1, %2 wanted").arg(found.strong).arg(least)));
 }
 
 void TestContrast::menuBarByKeys_data()
