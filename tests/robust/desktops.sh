@@ -6,6 +6,7 @@
 #   box    an error box opens over the main window;
 #   keys   Enter reaches the open box, also after a click on the blocked
 #          main window;
+#   menu   F10 opens the menu, whose items Down and Enter choose;
 #   help   the help window's outer height is 520 for "об игре" and 230 for
 #          "о программе" from the first showing, its frame at 201,128;
 #   lost   the display lost under the program (the X server or the Wayland
@@ -237,21 +238,34 @@ board=(600 300)
 # item at its first showing, its outer height and frame place.
 help_check() {
     local row=$1 main=$2 item=$3 title=$4 height=$5 help frame
-    # By keys, as the window may lie under the help window: F10 opens the
-    # menu "справка", its first item is "об игре", the second "о программе".
-    # A loaded machine may open the menu after the keys that choose in it
-    # have gone: once more then.
-    local try
-    for try in 1 2; do
+    # By keys first: F10 opens the menu "справка", its first item is "об
+    # игре", the second "о программе". Then by the pointer, on the menu bar
+    # and the item (the help window is closed after each check, so nothing
+    # covers them): a loaded machine may open the menu after the keys that
+    # choose in it have gone.
+    local way
+    for way in keys keys pointer; do
         xdotool windowactivate --sync "$main" 2>/dev/null || click_client "$main" "${board[@]}"
         sleep 0.3
-        xdotool key F10
-        sleep 0.7
-        if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+        if [ $way = keys ]; then
+            xdotool key F10
+            sleep 0.7
+            if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+        else
+            click_client "$main" 25 8
+            if [ "$item" = rules ]; then click_client "$main" 40 30; else click_client "$main" 40 52; fi
+        fi
         help=$(find_window "$title" 50)
-        [ -n "$help" ] && break
+        if [ -n "$help" ]; then
+            [ $way = keys ] && report "$row" menu 1 "F10, Down, Enter opened \"$title\""
+            break
+        fi
         xdotool key Escape Escape
+        [ $way = keys ] && [ -n "${tried_keys:-}" ] &&
+            report "$row" menu 0 "F10, Down, Enter did not open \"$title\", twice"
+        tried_keys=$way
     done
+    tried_keys=
     if [ -z "$help" ]; then
         report "$row" help 0 "\"$title\" did not open"
         return
