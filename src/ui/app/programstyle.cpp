@@ -44,10 +44,6 @@ template <typename Draw> void withFocusShown(const QStyleOption *option, Draw dr
     marked->state = state;
 }
 
-} // namespace
-
-namespace {
-
 double luminance(const QColor &color)
 {
     const auto channel = [](double c) {
