@@ -315,6 +315,10 @@ int Tobigr::outerHeight() const
 
 void Tobigr::setOuterHeight(int height)
 {
+    // The frame as it is now, should the window manager have changed it;
+    // one not yet known is taken in where it first shows, with the place.
+    if (const QMargins frame = frameMargins(); !m_frame.isNull() && !frame.isNull())
+        m_frame = frame;
     if (m_frame.isNull()) {
         // Until the frame is known the client stands for the outer size.
         m_outer.setHeight(height);
