@@ -5,10 +5,11 @@ set(ZUFRA_APP_ID io.github.zufra.Zufra)
 set(ZUFRA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(ZUFRA_ICON_SIZES 16 22 24 32 48 64 128 256)
 
-# The bitmap icons are painted at build time by a small tool of ours, at each
-# size on whole pixels, from the same motif as the hand-drawn SVG.
+# The bitmap icons are painted at build time by a small tool of ours, with the
+# painter that gives the window its icon, from the same motif as the
+# hand-drawn SVG.
 add_executable(zufra_iconpainter ${ZUFRA_PACKAGING_DIR}/iconpainter.cpp)
-target_link_libraries(zufra_iconpainter PRIVATE Qt6::Gui)
+target_link_libraries(zufra_iconpainter PRIVATE zufra_ui)
 
 set(ZUFRA_ICON_DIR ${PROJECT_BINARY_DIR}/packaging/icons)
 set(zufra_icon_files)

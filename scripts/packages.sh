@@ -24,7 +24,9 @@ zufra_ensure_packages() {
 ZUFRA_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev libfontconfig-dev
-    # The call that asks the window manager to bring a running copy forward.
+    # The call that asks the window manager to bring a running copy forward,
+    # and the frame that an X11 window manager gives the help window, read
+    # from the manager itself.
     libxcb1-dev
     # The program's own font, and the system's default one that widgets
     # without a font of their own get: a fresh Debian 12 may have only
@@ -77,6 +79,12 @@ ZUFRA_TEST_PACKAGES=(
     bindfs
     # The format check of the sources.
     clang-format
+    # The desktops people run, for the compositor table: GNOME's mutter with
+    # Qt's GTK3 platform theme that GNOME's users have, KDE's KWin on X11 and
+    # Wayland with its frames (Breeze), and a dark theme through qt6ct.
+    mutter qt6-gtk-platformtheme
+    kwin-x11 kwin-wayland kwin-style-breeze
+    qt6ct
 )
 
 # KDE's own platform theme for Qt 6 is plasma-integration from Debian 13 on;

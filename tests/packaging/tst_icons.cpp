@@ -1,9 +1,15 @@
 // The painted icons: at every size, six separate navy chips in rows of one,
-// two and three, each wholly on the green field, and nothing outside the field.
+// two and three, each wholly on the green field, and nothing outside the field;
+// and the window's icon is the installed picture, pixel for pixel, at every
+// installed size, so that the title bar and the dock show one picture.
 #include <algorithm>
 
+#include "ui/widgets/images.h"
+
+#include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -52,6 +58,8 @@ class TestIcons : public QObject {
 private slots:
     void motif_data();
     void motif();
+    void windowShowsTheInstalledPicture_data() { motif_data(); }
+    void windowShowsTheInstalledPicture();
 };
 
 void TestIcons::motif_data()
@@ -113,5 +121,30 @@ void TestIcons::motif()
     QVERIFY2(qAbs(2 * top->center().x() - 2 * all.center().x()) <= 2, "the top chip is off centre");
 }
 
-QTEST_APPLESS_MAIN(TestIcons)
+void TestIcons::windowShowsTheInstalledPicture()
+{
+    QFETCH(int, size);
+    const QString path =
+        QStringLiteral(ZUFRA_ICON_DIR "/%1x%1/apps/" ZUFRA_APP_ID ".png").arg(size);
+    QImage installed;
+    QVERIFY2(installed.load(path), qPrintable(path));
+    installed = installed.convertToFormat(QImage::Format_ARGB32);
+    const QImage window = windowIconImage()
+                              .pixmap(QSize(size, size))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(window.size(), installed.size());
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (window.pixel(x, y) != installed.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("at %1,%2: window #%3, installed #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(window.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(installed.pixel(x, y), 8, 16, QLatin1Char('0'))));
+        }
+    }
+}
+
+QTEST_MAIN(TestIcons)
 #include "tst_icons.moc"

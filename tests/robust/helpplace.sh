@@ -37,12 +37,13 @@ done
 # The frame's top-left corner: the client's place less the frame's left and
 # top extents.
 frame_of() {
-    local x y extents
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+    local info x y extents
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     read -r left _ top _ <<<"$extents"
-    echo "$((x - left)),$((y - top))"
+    echo "$((x - ${left:-0})),$((y - ${top:-0}))"
 }
 
 failed=0
@@ -86,12 +87,19 @@ for main_state in none restored maximised; do
         [ -n "$help" ] && break
         sleep 0.1
     done
-    sleep 1
     if [ -z "$help" ]; then
         echo "FAIL ($main_state): the help window did not open"
         failed=1
     else
-        place=$(frame_of "$help")
+        # The window manager frames the window and the program then places
+        # the frame; on a loaded machine that takes a while: watch for the
+        # place rather than sleeping a fixed time.
+        place=""
+        for _ in $(seq 50); do
+            place=$(frame_of "$help")
+            [ "$place" = "201,128" ] && break
+            sleep 0.1
+        done
         if [ "$place" = "201,128" ]; then
             echo "PASS ($main_state): the help window's frame at $place"
         else

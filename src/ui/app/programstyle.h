@@ -6,9 +6,11 @@
 // menu bar and the toolbar: their icon is read from its image files only when
 // it is first drawn. The buttons show only when the window is too narrow for
 // the items, so as a rule it is never read, and start-up loads no image
-// plugins for it. And the focus: the control that has it always shows the
-// style's focus mark, however the focus came there, not only once a key has
-// moved it.
+// plugins for it. And the focus: the control that has it always shows a mark,
+// however the focus came there, not only once a key has moved it; the mark is
+// a one-pixel line in black or white, whichever stands out from the ground,
+// in place of the desktop's faint one. The menu bar lights its item while the
+// keyboard is in it.
 class ProgramStyle : public QProxyStyle {
     Q_OBJECT
 

@@ -7,15 +7,24 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTextDocument>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,9 +156,39 @@ Memo *makeMemo(QWidget *parent, const char *name, const QRect &rect,
     return memo;
 }
 
+// _NET_FRAME_EXTENTS of the window, on X11 only: left, right, top, bottom.
+std::optional<QMargins> x11FrameExtents(const QWindow &window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return std::nullopt;
+    xcb_connection_t *connection = x11->connection();
+    // The name is the server's for as long as it runs: asked once.
+    static const xcb_atom_t kAtom = [connection] {
+        static const char kName[] = "_NET_FRAME_EXTENTS";
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    if (kAtom == XCB_ATOM_NONE)
+        return QMargins();
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window.winId()), kAtom,
+                                                XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return QMargins();
+    const auto *value = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+}
+
 } // namespace
 
-Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
+Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window), m_outer(kOuterSize)
 {
     // First: Qt keeps the first interface made for the window, and Qt 6.8
     // makes one as soon as a property of the window changes.
@@ -159,7 +198,8 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("об игре"));
     setWindowIcon(helpIcon());
 
-    QPalette palette = this->palette();
+    // The design's light scheme, whatever the desktop's.
+    QPalette palette = designPalette();
     palette.setColor(QPalette::Window, colorOf(ColorName::clMoneyGreen));
     setPalette(palette);
     setAutoFillBackground(true);
@@ -183,15 +223,19 @@ Tobigr::Tobigr(QWidget *parent) : QWidget(parent, Qt::Window)
     Memo2->setAccessibleName(QString::fromUtf8("о программе"));
 
     move(kPlace);
-    resize(kOuterSize);
+    resize(m_outer);
 }
 
 QMargins Tobigr::frameMargins() const
 {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    const QWindow *window = windowHandle();
+    if (window == nullptr || !isVisible())
+        return {};
+    // On X11 the window manager's own word, read afresh: Qt reads it again
+    // only after a configure, and KWin tells its frame after the last one.
+    if (const std::optional<QMargins> extents = x11FrameExtents(*window))
+        return *extents;
+    return window->frameMargins();
 }
 
 bool Tobigr::event(QEvent *event)
@@ -200,23 +244,27 @@ bool Tobigr::event(QEvent *event)
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
-        // Sizes set before the frame was known were meant as outer sizes:
-        // give the frame its share once, when it first appears.
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+        // The frame a window manager adds shows only once the window is on
+        // screen, with KWin only after its last configure: the outer size
+        // asked for until then is given its frame from what was asked, not
+        // from the size the window has at that moment, which may still be an
+        // older one.
         if (m_frame.isNull() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
             const QMargins frame = frameMargins();
             if (!frame.isNull()) {
                 m_frame = frame;
-                resize(std::max(0, width() - frame.left() - frame.right()),
-                       std::max(0, height() - frame.top() - frame.bottom()));
+                resize(std::max(0, m_outer.width() - frame.left() - frame.right()),
+                       std::max(0, m_outer.height() - frame.top() - frame.bottom()));
+                // Placed before the frame was known, the client area, not
+                // the frame, may stand at the designed place. From now on
+                // the window stays where the user puts it.
+                const QPoint client = kPlace + QPoint(frame.left(), frame.top());
+                if (!m_placed && geometry().topLeft() != client)
+                    windowHandle()->setPosition(client);
+                m_placed = true;
             }
-        }
-        // Placed before the frame was known, the window may have gone where
-        // its client area, not its frame, stands at the designed place.
-        if (!m_placed && isVisible() && !frameMargins().isNull() &&
-            !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            m_placed = true;
-            if (frameGeometry().topLeft() != kPlace)
-                move(kPlace);
         }
         break;
     default:
@@ -234,15 +282,49 @@ void Tobigr::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void Tobigr::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.rect = rect().adjusted(1, 1, -1, -1);
+    mark.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
+}
+
+void Tobigr::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Tobigr::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 int Tobigr::outerHeight() const
 {
-    return frameGeometry().height();
+    const QMargins frame = frameMargins();
+    return height() + frame.top() + frame.bottom();
 }
 
 void Tobigr::setOuterHeight(int height)
 {
-    const QMargins frame = frameMargins();
-    if (!frame.isNull())
-        m_frame = frame; // accounted for here, not again when it shows up
-    resize(width(), std::max(0, height - frame.top() - frame.bottom()));
+    // The frame as it is now, should the window manager have changed it;
+    // one not yet known is taken in where it first shows, with the place.
+    if (const QMargins frame = frameMargins(); !m_frame.isNull() && !frame.isNull())
+        m_frame = frame;
+    if (m_frame.isNull()) {
+        // Until the frame is known the client stands for the outer size.
+        m_outer.setHeight(height);
+        resize(m_outer);
+        return;
+    }
+    m_outer = QSize(width() + m_frame.left() + m_frame.right(), height);
+    resize(width(), std::max(0, height - m_frame.top() - m_frame.bottom()));
 }

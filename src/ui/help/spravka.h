@@ -26,6 +26,11 @@ protected:
     bool event(QEvent *event) override;
     // Escape closes the window as its close button does.
     void keyPressEvent(QKeyEvent *event) override;
+    // The window as Tab's stop shows the focus mark along its edges, where the
+    // memos leave its ground free.
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QMargins frameMargins() const;
@@ -33,6 +38,9 @@ private:
     // The frame a window manager adds is known only once the window is on
     // screen; until then the outer size equals the client size.
     QMargins m_frame;
+    // The outer size last asked for: the design's 328 x 519 until a menu
+    // choice sets the height.
+    QSize m_outer;
     // The frame stands where it is designed to, once it is first known; from
     // then on the window stays where the user puts it.
     bool m_placed = false;

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -103,6 +104,9 @@ void TForm1::buildControls()
     N5->setObjectName(QStringLiteral("N5"));
     N6 = N2->addAction(QStringLiteral("о программе"));
     N6->setObjectName(QStringLiteral("N6"));
+    // F10 opens the menu, as it does on the desktops; Alt reaches the bar too.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, MainMenu1,
+            [this] { MainMenu1->setActiveAction(N2->menuAction()); });
 
     Canvas = new BoardCanvas(this);
     Canvas->setObjectName(QStringLiteral("Canvas"));

@@ -2,10 +2,12 @@
 
 #include "ui/widgets/widgets.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -88,9 +90,27 @@ void QtDialogs::closeForTheEnd()
     }
 }
 
+// Runs a box over its parent. While it is open, a click on a window that it
+// blocks may give that window the keyboard (KWin and GNOME do on Wayland,
+// where the compositor knows nothing of the box's modality): Qt then drops
+// the keys, so the box takes the keyboard back at once, and Enter and Space
+// reach it again.
 int QtDialogs::exec(QDialog &box)
 {
-    return m_ended ? int(QDialog::Rejected) : box.exec();
+    if (m_ended)
+        return QDialog::Rejected;
+    const QMetaObject::Connection takeBack =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &box, [&box](QWindow *now) {
+            QWindow *own = box.windowHandle();
+            if (now == nullptr || own == nullptr || now == own || !box.isVisible() ||
+                QGuiApplication::modalWindow() != own)
+                return;
+            box.raise();
+            box.activateWindow();
+        });
+    const int result = box.exec();
+    QObject::disconnect(takeBack);
+    return result;
 }
 
 void QtDialogs::okBox(int icon, const QString &title, const QString &text)

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -24,7 +25,21 @@ const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kRed(128, 0, 0);
 const QColor kBlue(0, 0, 255);
-const QColor kTeal(0, 128, 128);
+
+// The program's icon on a 256-unit grid: the field's inset, the green border
+// inside it around the chips, a chip's side, the gap between chips. Each size
+// is laid out on whole pixels rather than scaled, so that small icons stay
+// sharp.
+constexpr int kIconGrid = 256;
+constexpr int kIconMargin = 16;
+constexpr int kIconBorder = 24;
+constexpr int kIconChip = 48;
+constexpr int kIconGap = 16;
+
+int iconScaled(int units, int size, int least)
+{
+    return std::max(least, (units * size + kIconGrid / 2) / kIconGrid);
+}
 
 QPixmap draw(int size, const std::function<void(QPainter &)> &paint)
 {
@@ -122,23 +137,6 @@ void pageOfText(QPainter &p)
         p.fillRect(4, 4 + 2 * i, lengths[i] - (i == 0 ? 1 : 0), 1, i == 0 ? kBlue : kBlack);
 }
 
-void rowsOfChips(QPainter &p)
-{
-    p.fillRect(0, 0, 32, 32, kBlack);
-    p.fillRect(1, 1, 30, 30, kGreen);
-    // Rows of two, three and four chips, drawn as on the board.
-    const int counts[] = {2, 3, 4};
-    for (int row = 0; row < 3; ++row) {
-        const int top = 5 + 9 * row;
-        for (int chip = 0; chip < counts[row]; ++chip) {
-            const int left = 3 + 7 * chip;
-            p.fillRect(left, top, 6, 6, kNavy);
-            p.fillRect(left, top, 5, 1, kTeal);
-            p.fillRect(left, top, 1, 5, kTeal);
-        }
-    }
-}
-
 void checkMark(QPainter &p, const QColor &color, QPointF offset)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -189,6 +187,34 @@ private:
     std::optional<QIcon> m_icon;
 };
 
+// Paints the program's icon at whatever size is asked, so that the window's
+// icon is the installed one at every size.
+class ApplicationIconEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawImage(rect, applicationIconImage(std::min(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(applicationIconImage(std::min(size.width(), size.height())));
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    // The sizes a window manager is offered; larger ones the desktop takes
+    // from the installed icons, which are the same pictures.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+    QIconEngine *clone() const override { return new ApplicationIconEngine; }
+    QString key() const override { return QStringLiteral("ApplicationIconEngine"); }
+    bool isNull() override { return false; }
+};
+
 } // namespace
 
 QPixmap toolbarImage(int index)
@@ -202,9 +228,44 @@ QPixmap toolbarImage(int index)
     return draw(16, kPictures[index]);
 }
 
-QPixmap windowIconImage()
+QImage applicationIconImage(int size)
 {
-    return draw(32, rowsOfChips);
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    if (size < 1)
+        return image;
+    QPainter painter(&image);
+
+    const int margin = iconScaled(kIconMargin, size, 1);
+    const int field = size - 2 * margin;
+    const qreal radius = field / 7.0;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGreen);
+    painter.drawRoundedRect(QRectF(margin, margin, field, field), radius, radius);
+
+    // Chips filled on whole pixels, so even the 16-pixel icon shows six
+    // separate squares. Rounding may not make the chips outgrow the field:
+    // at 24 pixels they would touch its edge.
+    const int gap = iconScaled(kIconGap, size, 1);
+    const int room = field - 2 * std::max(1, kIconBorder * size / kIconGrid) - 2 * gap;
+    const int chip = std::min(iconScaled(kIconChip, size, 2), room / 3);
+    const int step = chip + gap;
+    const int block = 3 * chip + 2 * gap;
+    const int left = (size - block) / 2;
+    const int top = (size - block) / 2;
+    for (int row = 0; row < 3; ++row) {
+        const int indent = ((2 - row) * step + 1) / 2;
+        for (int i = 0; i <= row; ++i)
+            painter.fillRect(QRect(left + indent + i * step, top + row * step, chip, chip), kNavy);
+    }
+    painter.end();
+    return image;
+}
+
+QIcon windowIconImage()
+{
+    return QIcon(new ApplicationIconEngine);
 }
 
 QSize okGlyphSize()

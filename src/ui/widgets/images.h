@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
@@ -14,9 +15,13 @@
 inline constexpr int kToolbarImageCount = 5;
 QPixmap toolbarImage(int index);
 
-// The 32 x 32 window icon, in the sixteen colours of the classic palette:
-// three rows of chips on the board's green.
-QPixmap windowIconImage();
+// The program's icon, the same picture in the window and in the installed
+// icons: a green field with navy chips in rows of one, two and three, stacked
+// as a pyramid. Painted at each size on whole pixels.
+QImage applicationIconImage(int size);
+// The window's icon: that picture at every size asked for, 32 x 32 among
+// those offered.
+QIcon windowIconImage();
 
 // The check mark of the OK buttons, with a greyed picture for the disabled
 // state; drawn when first used, since the OK buttons are hidden at start.

@@ -52,11 +52,46 @@ QColor colorOf(ColorName name)
 {
     for (const ColorEntry &entry : kColors) {
         if (entry.name == name)
-            return entry.systemRole
-                       ? QApplication::palette().color(QPalette::Active, *entry.systemRole)
-                       : QColor(entry.rgb);
+            return entry.systemRole ? designPalette().color(QPalette::Active, *entry.systemRole)
+                                    : QColor(entry.rgb);
     }
     Q_UNREACHABLE();
+}
+
+QPalette designPalette()
+{
+    // Qt's own light scheme, as a desktop without a theme of its own gives
+    // it: a light grey face, white fields, black text, a blue selection.
+    static const QPalette palette = [] {
+        const QColor face(239, 239, 239);
+        const QColor dark = face.darker(150);
+        const QColor shadow = dark.darker(135);
+        QPalette p(Qt::black, face, face.lighter(150), dark, face.darker(130), Qt::black,
+                   Qt::white);
+        p.setBrush(QPalette::Midlight, face.darker(130).lighter(110));
+        p.setBrush(QPalette::Button, face);
+        p.setBrush(QPalette::Shadow, shadow);
+        p.setBrush(QPalette::HighlightedText, Qt::white);
+        p.setBrush(QPalette::ToolTipBase, QColor(255, 255, 220));
+        p.setBrush(QPalette::ToolTipText, Qt::black);
+        p.setBrush(QPalette::Link, QColor(0, 0, 255));
+        p.setBrush(QPalette::LinkVisited, QColor(255, 0, 255));
+        const QColor disabledText(190, 190, 190);
+        p.setBrush(QPalette::Disabled, QPalette::Text, disabledText);
+        p.setBrush(QPalette::Disabled, QPalette::WindowText, disabledText);
+        p.setBrush(QPalette::Disabled, QPalette::ButtonText, disabledText);
+        p.setBrush(QPalette::Disabled, QPalette::Base, face);
+        p.setBrush(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+        p.setBrush(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+        p.setBrush(QPalette::Active, QPalette::Highlight, QColor(48, 140, 198));
+        p.setBrush(QPalette::Inactive, QPalette::Highlight, QColor(48, 140, 198));
+        p.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+        QColor placeholder(Qt::black);
+        placeholder.setAlpha(128);
+        p.setBrush(QPalette::PlaceholderText, placeholder);
+        return p;
+    }();
+    return palette;
 }
 
 QString controlFontFamily()

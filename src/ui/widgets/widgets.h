@@ -5,14 +5,17 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QString>
 #include <QValidator>
 
 class QLineEdit;
 
-// The named colours of the window. The system colours follow the
-// application's palette, read at the moment they are asked for.
+// The named colours of the window. The system colours (clBtnFace, clWindow,
+// clWindowText) are those of the design's light scheme, whatever the
+// desktop's theme: the design's fixed colours (clRed on clBtnFace, clBlue on
+// clWindow...) stay readable only on them.
 enum class ColorName {
     clGreen,
     clNavy,
@@ -29,6 +32,11 @@ enum class ColorName {
 };
 
 QColor colorOf(ColorName name);
+
+// The palette of the program's windows: the light scheme that the design's
+// system colours come from, the same on every desktop. The desktop's own
+// boxes keep the desktop's palette.
+QPalette designPalette();
 
 // clGreen, the board's colour: the window, its drawing surface and the game's
 // pictures share it.

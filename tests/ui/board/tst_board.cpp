@@ -110,7 +110,7 @@ private slots:
     void hugeRowsStopAtTheEdge_data();
     void hugeRowsStopAtTheEdge();
     void pictureSurvivesHideShowAndResize();
-    void textInTheWindowTextColour();
+    void textInTheDesignsWindowTextColour();
 
 private:
     void setRows(int row1, int row2, int row3);
@@ -329,13 +329,14 @@ void TestBoard::pictureSurvivesHideShowAndResize()
     QCOMPARE(canvas.grab(chips).toImage().convertToFormat(QImage::Format_RGB32), drawn.copy(chips));
 }
 
-void TestBoard::textInTheWindowTextColour()
+void TestBoard::textInTheDesignsWindowTextColour()
 {
-    // A desktop whose window text is not black.
-    const QColor windowText(128, 0, 128);
+    // A desktop whose window text is not black: the window keeps the
+    // design's clWindowText, black, on which its fixed colours were chosen.
+    const QColor desktopText(128, 0, 128);
     const QPalette original = QApplication::palette();
     QPalette palette = original;
-    palette.setColor(QPalette::WindowText, windowText);
+    palette.setColor(QPalette::WindowText, desktopText);
     QApplication::setPalette(palette);
     struct Restore {
         QPalette palette;
@@ -347,7 +348,8 @@ void TestBoard::textInTheWindowTextColour()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // The window's other clWindowText captions, such as "Закрыть".
-    QCOMPARE(form.Button2->palette().color(QPalette::Active, QPalette::ButtonText), windowText);
+    QCOMPARE(form.Button2->palette().color(QPalette::Active, QPalette::ButtonText),
+             QColor(Qt::black));
 
     form.State.Rows[1] = 8;
     form.PaintRows(true);
@@ -356,8 +358,8 @@ void TestBoard::textInTheWindowTextColour()
     for (int y = 0; y < count.height(); ++y)
         for (int x = 0; x < count.width(); ++x)
             colours.insert(count.pixel(x, y));
-    QVERIFY(colours.contains(windowText.rgb()));
-    QVERIFY(!colours.contains(qRgb(0, 0, 0)));
+    QVERIFY(colours.contains(qRgb(0, 0, 0)));
+    QVERIFY(!colours.contains(desktopText.rgb()));
 }
 
 QTEST_MAIN(TestBoard)

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -115,6 +117,8 @@ private slots:
     void registrationPasted();
     void question_data();
     void question();
+    void keysReachTheBoxAfterTheBlockedWindowTookFocus_data();
+    void keysReachTheBoxAfterTheBlockedWindowTookFocus();
 };
 
 void TestDialogs::messageBoxes_data()
@@ -311,6 +315,67 @@ void TestDialogs::question()
     seen.buttons.sort();
     QCOMPARE(seen.buttons, (QStringList{"Да", "Нет"}));
     QCOMPARE(defaultButton, QStringLiteral("Нет"));
+}
+
+void TestDialogs::keysReachTheBoxAfterTheBlockedWindowTookFocus_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("key");
+    QTest::newRow("error box, Enter") << 0 << int(Qt::Key_Return);
+    QTest::newRow("error box, Space") << 0 << int(Qt::Key_Space);
+    QTest::newRow("name input, Enter") << 1 << int(Qt::Key_Return);
+}
+
+// A click on the blocked main window, as KWin and GNOME hand it the keyboard
+// on Wayland: the window is activated under the open box. The box must have
+// the keyboard again, and the key close it.
+void TestDialogs::keysReachTheBoxAfterTheBlockedWindowTookFocus()
+{
+    QFETCH(int, which);
+    QFETCH(int, key);
+
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    QtDialogs dialogs(&owner);
+
+    QString focusAfterClick;
+    bool pressed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (pressed || box == nullptr || !box->isVisible() ||
+            QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        pressed = true;
+        owner.activateWindow();
+        QCoreApplication::processEvents();
+        QWindow *focus = QGuiApplication::focusWindow();
+        focusAfterClick = focus == nullptr                ? QStringLiteral("none")
+                          : focus == box->windowHandle()  ? QStringLiteral("the box")
+                          : focus == owner.windowHandle() ? QStringLiteral("the blocked window")
+                                                          : focus->title();
+        // As the keyboard sends it: to the window that has the focus.
+        QTest::keyClick(focus, Qt::Key(key));
+    });
+    poll.start(10);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    giveUp.start(3000);
+
+    if (which == 0)
+        dialogs.messageDlg(QStringLiteral("Ошибка ввода"), Dialogs::Kind::Error);
+    else
+        dialogs.inputBox(QStringLiteral("регистрация"), QStringLiteral("Введите имя"),
+                         QStringLiteral("Гюф"));
+    QVERIFY(pressed);
+    QCOMPARE(focusAfterClick, QStringLiteral("the box"));
+    QVERIFY2(giveUp.isActive(), "the key did not reach the box");
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,0 +1,467 @@
+#!/usr/bin/env bash
+# The real program on the compositors and window managers that people run,
+# one table across them all. Each row names a display server, the desktop
+# that the program is told of (XDG_CURRENT_DESKTOP, so that Qt loads that
+# desktop's platform theme where one is installed) and the compositor:
+#   box    an error box opens over the main window;
+#   keys   Enter reaches the open box, also after a click on the blocked
+#          main window;
+#   menu   F10 opens the menu, whose items Down and Enter choose;
+#   help   the help window's outer height is 520 for "об игре" and 230 for
+#          "о программе" from the first showing, its frame at 201,128;
+#   lost   the display lost under the program (the X server or the Wayland
+#          compositor killed) writes what a close writes.
+# On a headless Wayland compositor nothing types or clicks, and a client
+# cannot learn where its windows stand: there the rows check the lost display
+# only. A screenshot of each row is left in SHOTS (not of mutter on Wayland,
+# which takes pictures only for GNOME Shell).
+# Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
+# compositor is installed.
+set -uo pipefail
+program=$(realpath "$1")
+shots=$2
+shift 2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+mkdir -p "$shots"
+
+# name        display  desktop  compositor
+rows=(
+    "openbox    x11      -        openbox"
+    "mutter-x11 x11      GNOME    mutter"
+    "kwin-x11   x11      KDE      kwin_x11"
+    "weston     wayland  -        weston"
+    "mutter     wayland  GNOME    mutter"
+    "kwin       wayland  KDE      kwin_wayland"
+)
+
+# Checks that fail today and are known to, by row and check: on GNOME, Qt's
+# GTK3 platform theme ends the program before it saves when the display goes.
+expected_to_fail=(
+    "mutter-x11 lost"
+    "mutter lost"
+)
+
+for tool in Xvfb xdotool xwininfo xprop wmctrl import; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+
+home=$(mktemp -d)
+chmod 700 "$home"
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+known=0
+results=()
+
+# report ROW CHECK OK DETAIL
+report() {
+    local row=$1 check=$2 ok=$3 detail=$4 entry known_failure=0
+    for entry in "${expected_to_fail[@]}"; do
+        [ "$entry" = "$row $check" ] && known_failure=1
+    done
+    if [ "$ok" = 1 ] && [ $known_failure = 1 ]; then
+        # Told loudly, but no failure: a release may already do better.
+        results+=("XPASS $row $check: $detail (take it off expected_to_fail)")
+        passed=$((passed + 1))
+    elif [ "$ok" = 1 ]; then
+        results+=("PASS $row $check: $detail")
+        passed=$((passed + 1))
+    elif [ $known_failure = 1 ]; then
+        results+=("XFAIL $row $check: $detail")
+        known=$((known + 1))
+    else
+        results+=("FAIL $row $check: $detail")
+        failed=$((failed + 1))
+    fi
+    echo "${results[-1]}"
+}
+
+# A fresh user's session: its own runtime folder, home and session bus.
+new_session() {
+    session=$(mktemp -d -p "$home")
+    chmod 700 "$session"
+    mkdir -p "$session/home"
+    export XDG_RUNTIME_DIR=$session HOME=$session/home
+    unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+    eval "$(dbus-launch --sh-syntax)"
+    pids+=("$DBUS_SESSION_BUS_PID")
+}
+
+end_session() {
+    local pid
+    for pid in "${session_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+    session_pids=()
+}
+
+start_x11() {
+    local manager=$1
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$session/display" 2>/dev/null &
+    server=$!
+    session_pids=("$server")
+    pids+=("$server")
+    for _ in $(seq 200); do
+        [ -s "$session/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(head -n1 "$session/display")
+    local command=()
+    case $manager in
+    openbox) command=(openbox --sm-disable) ;;
+    mutter) command=(mutter --x11 --replace --sm-disable) ;;
+    kwin_x11) command=(kwin_x11 --replace) ;;
+    esac
+    "${command[@]}" >"$session/compositor.log" 2>&1 &
+    session_pids+=($!)
+    pids+=($!)
+    # A window mapped before the manager has taken the screen may stay
+    # unmapped.
+    for _ in $(seq 100); do
+        wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+start_wayland() {
+    local compositor=$1 socket=zufra-$RANDOM command=()
+    case $compositor in
+    weston)
+        # --debug lets the screenshooter in; no idle time, so the output
+        # never fades to black.
+        command=(weston --backend=headless-backend.so --socket="$socket" --use-pixman --debug
+            --no-config --idle-time=0 --width=1280 --height=800)
+        ;;
+    mutter)
+        command=(mutter --headless --wayland --no-x11 --virtual-monitor 1280x800
+            --wayland-display="$socket")
+        ;;
+    kwin_wayland)
+        # Debian's binary carries a file capability that the sandbox of a
+        # test run refuses; a copy has none.
+        cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+        # Its screenshot call answers only trusted clients unless told
+        # otherwise.
+        export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
+        command=("$session/kwin_wayland" --virtual --width 1280 --height 800 --socket "$socket"
+            --no-lockscreen --no-global-shortcuts)
+        ;;
+    esac
+    "${command[@]}" >"$session/compositor.log" 2>&1 &
+    server=$!
+    session_pids=("$server")
+    pids+=("$server")
+    for _ in $(seq 200); do
+        [ -S "$session/$socket" ] && break
+        # A KWin that knows fewer options (they change between releases)
+        # starts again with the few every release has.
+        if ! kill -0 "$server" 2>/dev/null && [ "$compositor" = kwin_wayland ] && [ ${#command[@]} -gt 8 ]; then
+            command=("${command[@]:0:8}")
+            "${command[@]}" >"$session/compositor.log" 2>&1 &
+            server=$!
+            session_pids=("$server")
+            pids+=("$server")
+        fi
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY=$socket
+    sleep 0.5
+}
+
+# start_program DESKTOP: the game in a fresh folder, on the session's display.
+start_program() {
+    folder=$(mktemp -d -p "$session")
+    local desktop=$1 platform=xcb
+    [ -n "${WAYLAND_DISPLAY:-}" ] && platform=wayland
+    (
+        cd "$folder" || exit 1
+        if [ "$desktop" = - ]; then unset XDG_CURRENT_DESKTOP; else export XDG_CURRENT_DESKTOP=$desktop; fi
+        QT_QPA_PLATFORM=$platform exec "$program"
+    ) >"$session/program.out" 2>&1 &
+    game=$!
+    pids+=("$game")
+}
+
+# find_window TITLE [TRIES]: the visible window of the game with that title.
+find_window() {
+    local found="" tries=${2:-100}
+    for _ in $(seq "$tries"); do
+        found=$(xdotool search --all --onlyvisible --pid "$game" --name "^$1\$" 2>/dev/null | head -n1) || true
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+# The frame's rectangle, x,y,width,height: the client's less the frame's
+# extents.
+frame_of() {
+    local info x y w h left right top bottom
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    w=$(awk '/Width:/ {print $2}' <<<"$info")
+    h=$(awk '/Height:/ {print $2}' <<<"$info")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))"
+}
+
+# click_client WINDOW X Y: a click at a point of the window's client area.
+click_client() {
+    local info x y
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    xdotool mousemove --sync $((x + $2)) $((y + $3))
+    sleep 0.2
+    xdotool click 1
+    sleep 0.5
+}
+
+# The client area's places of what the checks click: the menu bar is 19
+# pixels high, the controls stand below it as designed.
+counts_button=(287 32)
+count1_edit=(228 277)
+counts_ok=(228 359)
+board=(600 300)
+
+# help_check ROW MAIN ITEM TITLE HEIGHT: the help window opened by the menu
+# item at its first showing, its outer height and frame place.
+help_check() {
+    local row=$1 main=$2 item=$3 title=$4 height=$5 help frame
+    # By keys first: F10 opens the menu "справка", its first item is "об
+    # игре", the second "о программе". Then by the pointer, on the menu bar
+    # and the item (the help window is closed after each check, so nothing
+    # covers them): a loaded machine may open the menu after the keys that
+    # choose in it have gone.
+    local way
+    for way in keys keys pointer; do
+        xdotool windowactivate --sync "$main" 2>/dev/null || click_client "$main" "${board[@]}"
+        sleep 0.3
+        if [ $way = keys ]; then
+            xdotool key F10
+            sleep 0.7
+            if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+        else
+            click_client "$main" 25 8
+            if [ "$item" = rules ]; then click_client "$main" 40 30; else click_client "$main" 40 52; fi
+        fi
+        help=$(find_window "$title" 50)
+        if [ -n "$help" ]; then
+            [ $way = keys ] && report "$row" menu 1 "F10, Down, Enter opened \"$title\""
+            break
+        fi
+        xdotool key Escape Escape
+        [ $way = keys ] && [ -n "${tried_keys:-}" ] &&
+            report "$row" menu 0 "F10, Down, Enter did not open \"$title\", twice"
+        tried_keys=$way
+    done
+    tried_keys=
+    if [ -z "$help" ]; then
+        report "$row" help 0 "\"$title\" did not open"
+        return
+    fi
+    sleep 1
+    read -r fx fy fw fh < <(frame_of "$help")
+    if [ "$fh" = "$height" ] && [ "$fx,$fy" = 201,128 ]; then
+        report "$row" help 1 "\"$title\" shown ${fw}x${fh}, frame at $fx,$fy"
+    else
+        report "$row" help 0 "\"$title\" shown ${fw}x${fh}, frame at $fx,$fy (designed outer height $height, frame at 201,128)"
+    fi
+    # Closed, so that it covers nothing of the main window; the next choice
+    # shows it again as it was.
+    wmctrl -i -c "$help"
+    for _ in $(seq 30); do
+        xdotool search --all --onlyvisible --pid "$game" --name "^$title\$" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+}
+
+# x11_row ROW DESKTOP MANAGER
+x11_row() {
+    local row=$1 desktop=$2 manager=$3 main box
+    new_session
+    start_x11 "$manager"
+    start_program "$desktop"
+    main=$(find_window " Зуфра" 200)
+    if [ -z "$main" ]; then
+        report "$row" start 0 "no main window; the program said: $(head -c 300 "$session/program.out")"
+        end_session
+        return
+    fi
+    sleep 1
+    help_check "$row" "$main" rules "об игре" 520
+    help_check "$row" "$main" about "о программе" 230
+
+    # "abc" as a chip count: the box "Ошибка" over the main window.
+    click_client "$main" "${counts_button[@]}"
+    click_client "$main" "${count1_edit[@]}"
+    xdotool key ctrl+a
+    xdotool type abc
+    click_client "$main" "${counts_ok[@]}"
+    box=$(find_window "Ошибка" 100)
+    if [ -z "$box" ]; then
+        report "$row" box 0 "the box \"Ошибка\" did not open"
+    else
+        sleep 0.5
+        read -r mx my mw mh < <(frame_of "$main")
+        read -r bx by bw bh < <(frame_of "$box")
+        local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+        if [ $cx -ge "$mx" ] && [ $cx -lt $((mx + mw)) ] && [ $cy -ge "$my" ] && [ $cy -lt $((my + mh)) ]; then
+            report "$row" box 1 "box ${bw}x${bh} at $bx,$by over the main window ${mw}x${mh} at $mx,$my"
+        else
+            report "$row" box 0 "box ${bw}x${bh} at $bx,$by, away from the main window ${mw}x${mh} at $mx,$my"
+        fi
+        import -window root "$shots/$row.png" 2>/dev/null || true
+        # A click on the blocked main window, then Enter.
+        click_client "$main" "${board[@]}"
+        xdotool key Return
+        local gone=0
+        for _ in $(seq 50); do
+            xdotool search --all --onlyvisible --pid "$game" --name "^Ошибка\$" >/dev/null 2>&1 || { gone=1; break; }
+            sleep 0.1
+        done
+        report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
+    fi
+
+    # A close writes the files that a lost display must write too.
+    wmctrl -i -c "$main"
+    for _ in $(seq 100); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    reference=$session/closed
+    mkdir -p "$reference"
+    cp "$folder"/*.txt "$reference"/ 2>/dev/null || true
+    end_session
+
+    new_session
+    start_x11 "$manager"
+    start_program "$desktop"
+    main=$(find_window " Зуфра" 200)
+    if [ -z "$main" ]; then
+        report "$row" start 0 "no main window at the second start"
+        end_session
+        return
+    fi
+    sleep 1
+    help_check "$row" "$main" about "о программе" 230
+    lost_check "$row" "$reference"
+    end_session
+}
+
+# lost_check ROW REFERENCE: the display killed under the program.
+lost_check() {
+    local row=$1 reference=$2 name same=1 detail=""
+    kill -KILL "$server"
+    for _ in $(seq 150); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$game" 2>/dev/null; then
+        report "$row" lost 0 "the program still runs 15 s after its display went"
+        return
+    fi
+    for name in pdsk.txt othcet.txt pozicia.txt; do
+        if ! cmp -s "$reference/$name" "$folder/$name"; then
+            same=0
+            detail+=" $name"
+        fi
+    done
+    if [ $same = 1 ]; then
+        report "$row" lost 1 "the three files as a close writes them"
+    else
+        report "$row" lost 0 "not as a close writes:$detail; the program said: $(tail -c 200 "$session/program.out" | tr '\n' ' ')"
+    fi
+}
+
+# wayland_row ROW DESKTOP COMPOSITOR REFERENCE
+wayland_row() {
+    local row=$1 desktop=$2 compositor=$3 reference=$4
+    new_session
+    start_wayland "$compositor"
+    if [ ! -S "$session/$WAYLAND_DISPLAY" ]; then
+        report "$row" start 0 "the compositor did not start: $(tail -c 300 "$session/compositor.log")"
+        end_session
+        return
+    fi
+    start_program "$desktop"
+    sleep 3
+    if ! kill -0 "$game" 2>/dev/null; then
+        report "$row" start 0 "the program ended at start: $(head -c 300 "$session/program.out")"
+        end_session
+        return
+    fi
+    if [ "$compositor" = weston ] && command -v weston-screenshooter >/dev/null; then
+        (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
+            mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row.png") || true
+    fi
+    if [ "$compositor" = kwin_wayland ]; then
+        timeout 20 "$here/kwinshot.py" "$shots/$row.png" >/dev/null 2>&1 || true
+    fi
+    lost_check "$row" "$reference"
+    end_session
+}
+
+installed() {
+    command -v "$1" >/dev/null
+}
+
+selected() {
+    [ ${#wanted[@]} -eq 0 ] && return 0
+    local name
+    for name in "${wanted[@]}"; do [ "$name" = "$1" ] && return 0; done
+    return 1
+}
+wanted=("$@")
+
+# The files a close writes, for the Wayland rows, where nothing can ask for
+# a close: those of the first X11 row that closed.
+close_reference=""
+reference=""
+ran=0
+for line in "${rows[@]}"; do
+    read -r name display desktop compositor <<<"$line"
+    selected "$name" || continue
+    if ! installed "$compositor"; then
+        echo "SKIP $name: $compositor is not installed"
+        continue
+    fi
+    ran=$((ran + 1))
+    if [ "$display" = x11 ]; then
+        x11_row "$name" "$desktop" "$compositor"
+        [ -z "$close_reference" ] && [ -s "$reference/pdsk.txt" ] &&
+            close_reference=$home/reference && mkdir -p "$close_reference" &&
+            cp "$reference"/*.txt "$close_reference"/
+    else
+        if [ -z "$close_reference" ]; then
+            # No X11 row ran: a close under a bare X server.
+            new_session
+            start_x11 openbox
+            start_program -
+            main=$(find_window " Зуфра" 200)
+            [ -n "$main" ] && sleep 1 && wmctrl -i -c "$main"
+            for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+            close_reference=$home/reference
+            mkdir -p "$close_reference"
+            cp "$folder"/*.txt "$close_reference"/ 2>/dev/null || true
+            end_session
+        fi
+        wayland_row "$name" "$desktop" "$compositor" "$close_reference"
+    fi
+done
+
+echo
+printf '%s\n' "${results[@]}"
+echo "desktops: $passed passed, $failed failed, $known known failures"
+[ $ran -eq 0 ] && exit 77
+[ $failed -eq 0 ]
