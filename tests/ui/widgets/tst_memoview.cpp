@@ -32,6 +32,7 @@ private slots:
     void shiftEnterStartsALine();
     void typedTextIsTheList_data();
     void typedTextIsTheList();
+    void lineSeparatorBreaksTheLine();
     void noDocumentUntilShown();
     void replacedBeforeShown();
     void fontGivenBeforeShown_data();
@@ -275,6 +276,7 @@ void TestMemoView::typedTextIsTheList_data()
         << "Позицию №8 выиграл Тоу   \nЁё" << Lines{"Позицию №8 выиграл Тоу   ", "Ёё"};
     QTest::newRow("no-break space kept") << QString::fromUtf16(u"a\u00a0b") << Lines{"a\u00a0b"};
     QTest::newRow("outside the code page") << QString::fromUtf16(u"\u4e2dx") << Lines{"?x"};
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\u0000b", 3) << Lines{"ab"};
 }
 
 void TestMemoView::typedTextIsTheList()
@@ -287,6 +289,23 @@ void TestMemoView::typedTextIsTheList()
     showFocused(memo);
     memo.setPlainText(text);
     QCOMPARE(list.lines(), lines);
+}
+
+// A line separator that reaches the box other than by a key or a paste is a
+// break in the list, as in its file: the box shows the lines so, and typing
+// goes on into them.
+void TestMemoView::lineSeparatorBreaksTheLine()
+{
+    zufra::StringList list(Lines{"8", "2"});
+    Memo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setPlainText(QString::fromUtf16(u"a\u2028b"));
+    QCOMPARE(list.lines(), (Lines{"a", "b"}));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "z");
+    QCOMPARE(list.lines(), (Lines{"a", "b", "z"}));
 }
 
 // A memo nobody has shown makes no document: it reads its list, and the
