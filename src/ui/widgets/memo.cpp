@@ -130,8 +130,12 @@ std::string_view Memo::restText(const Rest &rest) const
 {
     if (rest.line < 0 || !m_list)
         return rest.held;
-    return std::string_view(m_list->all()[static_cast<std::size_t>(rest.line)])
-        .substr(rest.at, rest.size);
+    // Lines the program changed and has not shown yet hold no rest of ours.
+    const std::vector<std::string> &lines = m_list->all();
+    if (static_cast<std::size_t>(rest.line) >= lines.size())
+        return {};
+    const std::string_view line = lines[static_cast<std::size_t>(rest.line)];
+    return rest.at <= line.size() ? line.substr(rest.at, rest.size) : std::string_view();
 }
 
 QTextCharFormat Memo::restFormat(std::string_view rest, int line, std::size_t at)
