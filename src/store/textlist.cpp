@@ -378,11 +378,16 @@ std::size_t countLineFeeds(std::string_view bytes)
 // before are written over rather than made anew.
 void readLines(std::vector<std::string> &lines, std::string_view bytes)
 {
-    // Room for the file's lines taken once, also over the few built-in lines
-    // a list starts with; a list loaded again has its room from before.
-    const std::size_t needed = countLineFeeds(bytes) + 1;
-    if (lines.capacity() < needed)
-        lines.reserve(needed);
+    // Room for the file's lines taken once where the list has far less room
+    // than the bytes may fill: a first load, also over the few built-in lines
+    // a list starts with. A list loaded again has its room from before, which
+    // grows if need be, without a pass to count.
+    constexpr std::size_t kShortLine = 64;
+    if (lines.capacity() < bytes.size() / kShortLine) {
+        const std::size_t needed = countLineFeeds(bytes) + 1;
+        if (lines.capacity() < needed)
+            lines.reserve(needed);
+    }
     std::size_t count = 0;
     std::size_t pos = 0;
     std::string scratch;
