@@ -14,6 +14,7 @@
 #include "store/textlist.h"
 #include "ui/help/spravka.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/knowledgekeeper.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/memo.h"
 
@@ -413,7 +414,7 @@ void HintPanelLongLine(benchmark::State &state)
 
         state.PauseTiming();
         if (!folder.isTheLongLine(
-                window->form.knowledge().LosingTable.get(LongLineFolder::kLongLine)))
+                window->form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
             state.SkipWithError("the long line did not come whole into the window");
         window.reset();
         state.ResumeTiming();
@@ -447,7 +448,7 @@ void KeyInHintPanel(benchmark::State &state)
         settle();
         letter = !letter;
     }
-    if (!folder.isTheLongLine(form.knowledge().LosingTable.get(LongLineFolder::kLongLine)))
+    if (!folder.isTheLongLine(form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
         state.SkipWithError("the long line lost its rest");
 }
 

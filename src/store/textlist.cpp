@@ -179,6 +179,57 @@ void StringList::add(const std::string &line)
     appendSplit(m_lines, line);
 }
 
+void StringList::replace(int first, std::size_t from, int last, std::size_t to,
+                         std::string_view text)
+{
+    const int lines = count();
+    CheckLineIndex(first, lines + 1);
+    CheckLineIndex(last, lines + 1);
+    const auto sizeOf = [&](int line) {
+        return line < lines ? m_lines[static_cast<std::size_t>(line)].size() : std::size_t(0);
+    };
+    const auto outOfBounds = [](auto index) {
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
+    };
+    if (last < first)
+        outOfBounds(last);
+    if (from > sizeOf(first))
+        outOfBounds(from);
+    if (to > sizeOf(last) || (first == last && to < from))
+        outOfBounds(to);
+    std::vector<std::string> pieces = SplitLine(text);
+    const bool toEnd = last == lines;
+    if (!toEnd && first == last && pieces.size() == 1) {
+        // Typing within one line: in place, the rest of the line not copied.
+        m_lines[static_cast<std::size_t>(first)].replace(from, to - from, pieces.front());
+        return;
+    }
+    if (!toEnd)
+        pieces.back().append(m_lines[static_cast<std::size_t>(last)], to);
+    if (first < lines) {
+        std::string &head = m_lines[static_cast<std::size_t>(first)];
+        head.replace(from, std::string::npos, pieces.front());
+        // A huge line cut short gives back its room.
+        if (head.capacity() > 2 * head.size() + 64)
+            head.shrink_to_fit();
+        pieces.front() = std::move(head);
+    }
+    if (toEnd && pieces.back().empty())
+        pieces.pop_back();
+    const auto at = m_lines.begin() + first;
+    const std::size_t old = static_cast<std::size_t>((toEnd ? lines : last + 1) - first);
+    const std::size_t kept = std::min(old, pieces.size());
+    std::move(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(kept), at);
+    if (pieces.size() > old) {
+        m_lines.insert(at + static_cast<std::ptrdiff_t>(kept),
+                       std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(kept)),
+                       std::make_move_iterator(pieces.end()));
+    } else {
+        m_lines.erase(at + static_cast<std::ptrdiff_t>(kept),
+                      at + static_cast<std::ptrdiff_t>(old));
+    }
+}
+
 void StringList::assign(std::vector<std::string> lines)
 {
     std::vector<std::string> kept;
@@ -327,9 +378,16 @@ std::size_t countLineFeeds(std::string_view bytes)
 // before are written over rather than made anew.
 void readLines(std::vector<std::string> &lines, std::string_view bytes)
 {
-    // A list loaded again has its room from before, which grows if need be.
-    if (lines.empty())
-        lines.reserve(countLineFeeds(bytes) + 1);
+    // Room for the file's lines taken once where the list has far less room
+    // than the bytes may fill: a first load, also over the few built-in lines
+    // a list starts with. A list loaded again has its room from before, which
+    // grows if need be, without a pass to count.
+    constexpr std::size_t kShortLine = 64;
+    if (lines.capacity() < bytes.size() / kShortLine) {
+        const std::size_t needed = countLineFeeds(bytes) + 1;
+        if (lines.capacity() < needed)
+            lines.reserve(needed);
+    }
     std::size_t count = 0;
     std::size_t pos = 0;
     std::string scratch;

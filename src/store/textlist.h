@@ -56,6 +56,16 @@ public:
     // index, followed by the rest.
     void put(int index, const std::string &line) override;
     void add(const std::string &line) override;
+    // Takes the list as its file's text, each line followed by its break, and
+    // replaces what runs from byte `from` of line `first` to byte `to` of line
+    // `last` with text, whose lines go through SplitLine as put's do. Line
+    // count() stands for the end of the text, after the last break (byte 0).
+    // A break at the end of a text that runs to the end, or an empty text
+    // there, starts no further line. Only the text is split: the kept parts of
+    // the two lines are taken as they are, so that an edit inside a line of
+    // megabytes costs what the edit does. Throws Error("List index out of
+    // bounds (<index>)") for a line or byte outside the list.
+    void replace(int first, std::size_t from, int last, std::size_t to, std::string_view text);
     std::vector<std::string> lines() const override { return m_lines; }
     // The lines themselves, not a copy: valid while the list is unchanged.
     const std::vector<std::string> &all() const { return m_lines; }

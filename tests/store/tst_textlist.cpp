@@ -89,6 +89,8 @@ private slots:
     void editsKeepTheOtherLines();
     void oneLineIsOneLine_data();
     void oneLineIsOneLine();
+    void replaceRange_data();
+    void replaceRange();
 
     void fileExists_data();
     void fileExists();
@@ -281,14 +283,78 @@ void TestTextList::oneLineIsOneLine()
     const StringList constructed(std::vector<std::string>{"before", text, "after"});
     StringList reassigned({"stale"});
     reassigned.assign({"before", text, "after"});
+    StringList replaced({"before", "old", "after"});
+    replaced.replace(1, 0, 1, 3, text);
     const QStringList expected = QStringList{"before"} + lines + QStringList{"after"};
     for (const StringList *list : std::initializer_list<const StringList *>{
-             &added, &put, &assigned, &constructed, &reassigned}) {
+             &added, &put, &assigned, &constructed, &reassigned, &replaced}) {
         QCOMPARE(toQt(list->lines()), expected);
         QCOMPARE(toQt(ParseTextList(list->fileBytes())), expected);
         QCOMPARE(QByteArray::fromStdString(FormatTextList(fromQt(expected))),
                  QByteArray::fromStdString(list->fileBytes()));
     }
+}
+
+// A range of the list's text, each line followed by its break, replaced by
+// a text: lines kept, cut, joined, taken out and added as the file's text
+// would have them.
+void TestTextList::replaceRange_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("text"); // UTF-8
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList four{"l0", "l1", "l2", "l3"};
+    QTest::newRow("typed inside a line")
+        << four << 1 << 1 << 1 << 1 << QByteArray("x") << QStringList{"l0", "lx1", "l2", "l3"};
+    // "Позиция " is 15 bytes of UTF-8, "№" 3 more.
+    QTest::newRow("a character of three bytes typed over")
+        << QStringList{"Позиция №10"} << 0 << 15 << 0 << 18 << QByteArray("N")
+        << QStringList{"Позиция N10"};
+    QTest::newRow("a line broken")
+        << four << 2 << 1 << 2 << 1 << QByteArray("\n") << QStringList{"l0", "l1", "l", "2", "l3"};
+    QTest::newRow("two lines joined")
+        << four << 1 << 2 << 2 << 0 << QByteArray() << QStringList{"l0", "l1l2", "l3"};
+    QTest::newRow("lines taken out")
+        << four << 1 << 0 << 3 << 0 << QByteArray() << QStringList{"l0", "l3"};
+    QTest::newRow("across lines, typed over")
+        << four << 0 << 1 << 2 << 1 << QByteArray("x") << QStringList{"lx2", "l3"};
+    QTest::newRow("three lines into one") << four << 1 << 1 << 1 << 1 << QByteArray("p1\r\np2\np3")
+                                          << QStringList{"l0", "lp1", "p2", "p31", "l2", "l3"};
+    QTest::newRow("split as one line is")
+        << QStringList{"ab"} << 0 << 1 << 0 << 1 << QByteArray("\0x\u2028y\u4e2d", 9)
+        << QStringList{"ax", "y?b"};
+    QTest::newRow("typed after the last break")
+        << QStringList{"a"} << 1 << 0 << 1 << 0 << QByteArray("b") << QStringList{"a", "b"};
+    QTest::newRow("a break after the last break")
+        << QStringList{"a"} << 1 << 0 << 1 << 0 << QByteArray("\n") << QStringList{"a", ""};
+    QTest::newRow("the last break taken")
+        << QStringList{"a"} << 0 << 1 << 1 << 0 << QByteArray() << QStringList{"a"};
+    QTest::newRow("an empty last line taken")
+        << QStringList{"a", ""} << 1 << 0 << 2 << 0 << QByteArray() << QStringList{"a"};
+    QTest::newRow("everything typed over, with a break")
+        << four << 0 << 0 << 4 << 0 << QByteArray("x\n") << QStringList{"x"};
+    QTest::newRow("everything taken") << four << 0 << 0 << 4 << 0 << QByteArray() << QStringList{};
+    QTest::newRow("into an empty list")
+        << QStringList{} << 0 << 0 << 0 << 0 << QByteArray("a\nb") << QStringList{"a", "b"};
+}
+
+void TestTextList::replaceRange()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, first);
+    QFETCH(int, from);
+    QFETCH(int, last);
+    QFETCH(int, to);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, after);
+    StringList list(fromQt(before));
+    list.replace(first, std::size_t(from), last, std::size_t(to), text.toStdString());
+    QCOMPARE(toQt(list.lines()), after);
 }
 
 void TestTextList::listIndexOutOfBounds()
@@ -298,6 +364,16 @@ void TestTextList::listIndexOutOfBounds()
     QCOMPARE(errorOf([&] { list.put(-1, "x"); }), QString("List index out of bounds (-1)"));
     list.put(1, "x");
     QCOMPARE(list.get(1), std::string("x"));
+    // A range past the end, behind its start, or past a line's bytes.
+    QCOMPARE(errorOf([&] { list.replace(3, 0, 3, 0, "y"); }),
+             QString("List index out of bounds (3)"));
+    QCOMPARE(errorOf([&] { list.replace(1, 0, 0, 0, "y"); }),
+             QString("List index out of bounds (0)"));
+    QCOMPARE(errorOf([&] { list.replace(0, 2, 1, 0, "y"); }),
+             QString("List index out of bounds (2)"));
+    QCOMPARE(errorOf([&] { list.replace(1, 1, 1, 0, "y"); }),
+             QString("List index out of bounds (0)"));
+    QCOMPARE(toQt(list.lines()), (QStringList{"8", "x"}));
 }
 
 void TestTextList::fileExists_data()

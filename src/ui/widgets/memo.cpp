@@ -46,22 +46,23 @@ std::size_t shownBytes(std::string_view line)
     return line.size();
 }
 
-// The rest of a line in Windows-1251, a piece at a time, so that converting
-// it takes no more room than it ends up in.
-std::string toCp1251(std::string_view text)
+// A piece of a block's text as the list holds it: NULs dropped, what the
+// code page cannot hold as "?", a line separator as a break (which the
+// document then has to be shown anew for).
+void appendListText(std::string &out, const QString &text)
 {
-    constexpr std::size_t kPiece = 65536;
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; })));
-    while (!text.empty()) {
-        std::size_t end = std::min(kPiece, text.size());
-        while (end < text.size() && (text[end] & 0xC0) == 0x80)
-            ++end; // a piece ends where a character does
-        bytes += zufra::Utf8ToCp1251(text.substr(0, end));
-        text.remove_prefix(end);
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    if (bytes.find('\0') == std::string_view::npos && zufra::FitsCp1251(bytes)) {
+        out.append(bytes);
+        return;
     }
-    return bytes;
+    const std::vector<std::string> lines = zufra::SplitLine(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += lines[i];
+    }
 }
 
 // Draws the "…" that stands for the rest of a cut line, in the memo's font.
@@ -110,45 +111,78 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 
 Memo::~Memo() = default;
 
-const std::string *Memo::restOf(const QTextFormat &format) const
+int Memo::restIndex(const QTextFormat &format) const
 {
     // Text typed after a "…" takes on its properties, but not its kind.
     if (format.objectType() != kRestObject)
-        return nullptr;
+        return -1;
     const int index = format.intProperty(kRestIndex);
-    return index >= 0 && static_cast<std::size_t>(index) < m_rests.size()
-               ? &m_rests[static_cast<std::size_t>(index)]
-               : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < m_rests.size() ? index : -1;
 }
 
-QTextCharFormat Memo::restFormat(std::string_view rest)
+const Memo::Rest *Memo::restOf(const QTextFormat &format) const
+{
+    const int index = restIndex(format);
+    return index < 0 ? nullptr : &m_rests[static_cast<std::size_t>(index)];
+}
+
+std::string_view Memo::restText(const Rest &rest) const
+{
+    if (rest.line < 0 || !m_list)
+        return rest.held;
+    // Lines the program changed and has not shown yet hold no rest of ours.
+    const std::vector<std::string> &lines = m_list->all();
+    if (static_cast<std::size_t>(rest.line) >= lines.size())
+        return {};
+    const std::string_view line = lines[static_cast<std::size_t>(rest.line)];
+    return rest.at <= line.size() ? line.substr(rest.at, rest.size) : std::string_view();
+}
+
+QTextCharFormat Memo::restFormat(std::string_view rest, int line, std::size_t at)
 {
     QTextCharFormat format;
     format.setObjectType(kRestObject);
     format.setProperty(kRestIndex, static_cast<int>(m_rests.size()));
-    m_rests.push_back(toCp1251(rest));
+    Rest &added = m_rests.emplace_back();
+    added.size = rest.size();
+    if (m_list) {
+        added.line = line;
+        added.at = at;
+    } else {
+        added.held = std::string(rest);
+    }
     return format;
 }
 
 std::string Memo::lineOf(const QTextBlock &block) const
 {
-    // A rest may be tens of megabytes: converted into the line in one pass,
-    // into room sized once, never through a copy of its own.
+    // A rest may be tens of megabytes: copied into the line once, into room
+    // sized once.
     std::size_t size = 0;
     forEachPiece(
         block, [&](const QString &text) { size += 3 * static_cast<std::size_t>(text.size()); },
-        [&](std::string_view rest) { size += zufra::Utf8SizeOfCp1251(rest); });
-    std::string line(size + zufra::kUtf8Slack, '\0');
-    char *out = line.data();
+        [&](std::string_view rest) { size += rest.size(); });
+    std::string line;
+    line.reserve(size);
     forEachPiece(
-        block,
-        [&](const QString &text) {
-            const QByteArray utf8 = text.toUtf8();
-            out = std::copy(utf8.begin(), utf8.end(), out);
-        },
-        [&](std::string_view rest) { out = zufra::WriteUtf8(out, rest); });
-    line.resize(static_cast<std::size_t>(out - line.data()));
+        block, [&](const QString &text) { line += text.toStdString(); },
+        [&](std::string_view rest) { line += rest; });
     return line;
+}
+
+std::size_t Memo::listBytes(const QTextBlock &block, int start, int stop) const
+{
+    std::size_t size = 0;
+    std::string piece;
+    forEachPieceIn(
+        block, start, stop,
+        [&](const QString &text) {
+            piece.clear();
+            appendListText(piece, text);
+            size += piece.size();
+        },
+        [&](std::size_t index) { size += m_rests[index].size; });
+    return size;
 }
 
 QStringList Memo::lines() const
@@ -168,7 +202,7 @@ QStringList Memo::lines() const
         QString line;
         forEachPiece(
             block, [&](const QString &text) { line += text; },
-            [&](std::string_view rest) { line += fromUtf8(zufra::Cp1251ToUtf8(rest)); });
+            [&](std::string_view rest) { line += fromUtf8(rest); });
         result.append(line);
     }
     // The empty block after a final line break is no line of its own.
@@ -254,20 +288,21 @@ void Memo::showLines(const std::vector<std::string> &lines)
     for (const auto &[line, rest] : cut) {
         QTextCursor cursor(document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), restFormat(rest));
+        const std::size_t at = lines[static_cast<std::size_t>(line)].size() - rest.size();
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), restFormat(rest, line, at));
     }
     document()->clearUndoRedoStacks();
     m_blocks = document()->blockCount();
 }
 
-void Memo::insertLine(QTextCursor &cursor, std::string_view line)
+void Memo::insertLine(QTextCursor &cursor, std::string_view line, int index)
 {
     const std::size_t keep = shownBytes(line);
     // A plain format: the text must not take on that of a "…" beside it.
     cursor.insertText(fromUtf8(line.substr(0, keep)), QTextCharFormat());
     if (keep < line.size()) {
         cursor.insertText(QString(QChar::ObjectReplacementCharacter),
-                          restFormat(line.substr(keep)));
+                          restFormat(line.substr(keep), index, keep));
     }
 }
 
@@ -276,6 +311,12 @@ void Memo::showListFrom(int from)
     if (!m_list || !m_filled)
         return; // read from the list when the document is made
     const QScopedValueRollback<bool> program(m_programWrites, true);
+    // The lines from `from` on are new, and the undo history is about to go:
+    // no rest of the lines shown before is needed any more.
+    for (Rest &rest : m_rests) {
+        if (rest.line < 0 || rest.line >= from)
+            rest = Rest();
+    }
     QTextDocument *doc = document();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
@@ -290,7 +331,7 @@ void Memo::showListFrom(int from)
     }
     const std::vector<std::string> &lines = m_list->all();
     for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i) {
-        insertLine(cursor, lines[i]);
+        insertLine(cursor, lines[i], static_cast<int>(i));
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     cursor.endEditBlock();
@@ -306,46 +347,93 @@ void Memo::takeEdit(int position, int added)
     const int blocks = doc->blockCount();
     // The blocks outside the change are as they were, and as many stand
     // before it: the changed blocks first..lastNew were first..lastOld.
-    const int first = doc->findBlock(position).blockNumber();
-    const int lastNew =
-        doc->findBlock(std::min(position + added, doc->characterCount() - 1)).blockNumber();
-    const int lastOld = lastNew - (blocks - m_blocks);
+    const int end = std::min(position + added, doc->characterCount() - 1);
+    const QTextBlock firstBlock = doc->findBlock(position);
+    const QTextBlock lastBlock = doc->findBlock(end);
+    const int first = firstBlock.blockNumber();
+    const int lastNew = lastBlock.blockNumber();
+    const int count = m_list->count();
+    const int lastOld = std::min(lastNew - (blocks - m_blocks), count);
     m_blocks = blocks;
-    // The list holds every block but an empty last one.
-    const int oldCount = m_list->count();
-    const int newCount = blocks - (doc->lastBlock().text().isEmpty() ? 1 : 0);
-    const int oldEnd = std::min(lastOld + 1, oldCount); // list lines [first, oldEnd) go
-    const int newEnd = std::min(lastNew + 1, newCount); // block lines [first, newEnd) come
-    QTextBlock block = doc->findBlockByNumber(first);
-    if (oldEnd == first) {
-        // Typed into the empty block after the last break: lines at the end.
-        for (int line = first; line < newEnd; ++line, block = block.next())
-            m_list->add(lineOf(block));
-        return;
+    // In the list's text, each line followed by its break, the edit took
+    // what ran from byte `from` of line `first` to byte `to` of line lastOld
+    // (line count() is the end): the text before it in its first block is
+    // as it was, and so is the text after it in its last.
+    const std::size_t from = listBytes(firstBlock, firstBlock.position(), position);
+    const std::size_t after =
+        listBytes(lastBlock, end, lastBlock.position() + lastBlock.length() - 1);
+    const std::vector<std::string> &lines = m_list->all();
+    const std::size_t oldSize =
+        lastOld < count ? lines[static_cast<std::size_t>(lastOld)].size() : 0;
+    const std::size_t to = oldSize - std::min(after, oldSize);
+
+    // The rests that the edit took are held here, for an undo that brings
+    // their "…" back.
+    for (Rest &rest : m_rests) {
+        const bool before = rest.line < first || (rest.line == first && rest.at < from);
+        const bool behind = rest.line > lastOld || (rest.line == lastOld && rest.at >= to);
+        if (rest.line >= 0 && !before && !behind) {
+            rest.held = lines[static_cast<std::size_t>(rest.line)].substr(rest.at, rest.size);
+            rest.line = -1;
+        }
     }
-    if (newEnd >= oldEnd) {
-        // Typing within lines, and lines broken: each old line in place, the
-        // last one followed by the lines that came after it, which the list
-        // puts in after it as it does with any text given as one line.
-        int line = first;
-        for (; line < oldEnd - 1; ++line, block = block.next())
-            m_list->put(line, lineOf(block));
-        std::string last = lineOf(block);
-        for (block = block.next(); ++line < newEnd; block = block.next())
-            (last += '\n') += lineOf(block);
-        m_list->put(oldEnd - 1, last);
-        return;
+    // The text that came, in the list's terms, and where the rests whose "…"
+    // it brings back go.
+    std::string text;
+    int line = 0;              // of the text
+    std::size_t lineStart = 0; // where that line starts in text
+    struct Placed {
+        std::size_t rest;
+        int line;       // of the text
+        std::size_t at; // byte of that line
+    };
+    std::vector<Placed> placed;
+    bool showAgain = false;
+    for (QTextBlock block = firstBlock;; block = block.next()) {
+        forEachPieceIn(
+            block, std::max(position, block.position()),
+            std::min(end, block.position() + block.length() - 1),
+            [&](const QString &piece) {
+                showAgain = showAgain || piece.contains(QChar::LineSeparator);
+                appendListText(text, piece);
+            },
+            [&](std::size_t index) {
+                Rest &rest = m_rests[index];
+                placed.push_back({index, line, text.size() - lineStart});
+                text += rest.held;
+                std::string().swap(rest.held);
+            });
+        if (block == lastBlock)
+            break;
+        text += '\n';
+        ++line;
+        lineStart = text.size();
     }
-    // Lines joined or taken away: the list is made anew, since a line can
-    // be taken out of it only so.
-    std::vector<std::string> all = m_list->lines();
-    std::vector<std::string> taken;
-    for (int line = first; line < newEnd; ++line, block = block.next())
-        taken.push_back(lineOf(block));
-    all.erase(all.begin() + first, all.begin() + oldEnd);
-    all.insert(all.begin() + first, std::make_move_iterator(taken.begin()),
-               std::make_move_iterator(taken.end()));
-    m_list->assign(std::move(all));
+    // The rests after the edit move with the text before them.
+    const std::size_t tail = text.size() - lineStart + (line == 0 ? from : 0);
+    for (Rest &rest : m_rests) {
+        if (rest.line < 0 || rest.line < first || (rest.line == first && rest.at < from))
+            continue;
+        if (rest.line == lastOld) {
+            rest.at = rest.at - to + tail;
+            rest.line = first + line;
+        } else {
+            rest.line += line - (lastOld - first);
+        }
+    }
+    for (const Placed &mark : placed) {
+        Rest &rest = m_rests[mark.rest];
+        rest.line = first + mark.line;
+        rest.at = mark.at + (mark.line == 0 ? from : 0);
+    }
+    m_list->replace(first, from, lastOld, to, text);
+    // The list holds every block but an empty last one; the list's text
+    // ends in a break which the document's may lack.
+    const bool emptyLast = doc->lastBlock().length() == 1;
+    if (emptyLast && m_list->count() == blocks)
+        m_list->replace(blocks - 1, 0, blocks, 0, {});
+    if (showAgain || m_list->count() != blocks - (emptyLast ? 1 : 0))
+        showListFrom(first); // a break that the document shows as none
 }
 
 void Memo::showEvent(QShowEvent *event)

@@ -32,6 +32,7 @@ private slots:
     void shiftEnterStartsALine();
     void typedTextIsTheList_data();
     void typedTextIsTheList();
+    void lineSeparatorBreaksTheLine();
     void noDocumentUntilShown();
     void replacedBeforeShown();
     void fontGivenBeforeShown_data();
@@ -39,6 +40,8 @@ private slots:
     void longLineKeptWhole_data();
     void longLineKeptWhole();
     void editingACutLine();
+    void cutLinesFollowEdits_data();
+    void cutLinesFollowEdits();
     void programLinesOutOfUndo_data();
     void programLinesOutOfUndo();
 };
@@ -273,6 +276,7 @@ void TestMemoView::typedTextIsTheList_data()
         << "Позицию №8 выиграл Тоу   \nЁё" << Lines{"Позицию №8 выиграл Тоу   ", "Ёё"};
     QTest::newRow("no-break space kept") << QString::fromUtf16(u"a\u00a0b") << Lines{"a\u00a0b"};
     QTest::newRow("outside the code page") << QString::fromUtf16(u"\u4e2dx") << Lines{"?x"};
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\u0000b", 3) << Lines{"ab"};
 }
 
 void TestMemoView::typedTextIsTheList()
@@ -285,6 +289,23 @@ void TestMemoView::typedTextIsTheList()
     showFocused(memo);
     memo.setPlainText(text);
     QCOMPARE(list.lines(), lines);
+}
+
+// A line separator that reaches the box other than by a key or a paste is a
+// break in the list, as in its file: the box shows the lines so, and typing
+// goes on into them.
+void TestMemoView::lineSeparatorBreaksTheLine()
+{
+    zufra::StringList list(Lines{"8", "2"});
+    Memo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setPlainText(QString::fromUtf16(u"a\u2028b"));
+    QCOMPARE(list.lines(), (Lines{"a", "b"}));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "z");
+    QCOMPARE(list.lines(), (Lines{"a", "b", "z"}));
 }
 
 // A memo nobody has shown makes no document: it reads its list, and the
@@ -452,6 +473,79 @@ void TestMemoView::editingACutLine()
     memo.moveCursor(QTextCursor::Start);
     QTest::keyClick(&memo, Qt::Key_Return);
     QCOMPARE(list.lines(), (Lines{"", "x" + line, "next"}));
+}
+
+// Edits around and across cut lines: each rest stays with its line, wherever
+// the lines before it move, goes with the text it follows when lines are
+// joined, and comes back with undo.
+void TestMemoView::cutLinesFollowEdits_data()
+{
+    QTest::addColumn<QString>("script"); // "at:<block>", "end:<block>", "down:<n>", keys
+    QTest::addColumn<Lines>("expected");
+    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    QTest::newRow("a line broken above") << "at:0 Right Return" << Lines{"l", "0", a, b, "l3"};
+    QTest::newRow("a line taken out above") << "at:0 down:1 Delete" << Lines{a, b, "l3"};
+    QTest::newRow("the next line joined to a cut one")
+        << "at:3 Backspace x" << Lines{"l0", a, b + "xl3"};
+    QTest::newRow("two cut lines joined, then broken before both")
+        << "at:2 Backspace end:1 y at:1 Return" << Lines{"l0", "", a + b + "y", "l3"};
+    QTest::newRow("cut lines selected and deleted, then undone")
+        << "at:1 down:2 Delete undo" << Lines{"l0", a, b, "l3"};
+    QTest::newRow("a rest deleted, a line added above, both undone")
+        << "end:1 Backspace at:0 Return undo undo" << Lines{"l0", a, b, "l3"};
+    QTest::newRow("a rest deleted, the lines joined")
+        << "end:1 Backspace Delete" << Lines{"l0", std::string(Memo::kShownLength, 'a') + b, "l3"};
+    QTest::newRow("everything typed over, undone")
+        << "at:0 down:4 x undo" << Lines{"l0", a, b, "l3"};
+}
+
+void TestMemoView::cutLinesFollowEdits()
+{
+    QFETCH(QString, script);
+    QFETCH(Lines, expected);
+    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    zufra::StringList list(Lines{"l0", a, b, "l3"});
+    Memo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        QTextCursor cursor = memo.textCursor();
+        if (parts[0] == u"at" || parts[0] == u"end") {
+            cursor = QTextCursor(memo.document()->findBlockByNumber(parts[1].toInt()));
+            if (parts[0] == u"end")
+                cursor.movePosition(QTextCursor::EndOfBlock);
+            memo.setTextCursor(cursor);
+        } else if (parts[0] == u"down") {
+            for (int i = 0; i < parts[1].toInt(); ++i)
+                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            memo.setTextCursor(cursor);
+        } else if (step == u"Right") {
+            QTest::keyClick(&memo, Qt::Key_Right);
+        } else if (step == u"Return") {
+            QTest::keyClick(&memo, Qt::Key_Return);
+        } else if (step == u"Backspace") {
+            QTest::keyClick(&memo, Qt::Key_Backspace);
+        } else if (step == u"Delete") {
+            QTest::keyClick(&memo, Qt::Key_Delete);
+        } else if (step == u"undo") {
+            QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(&memo, step);
+        }
+    }
+    QCOMPARE(list.lines(), expected);
+    // Every block reads back as its line, the rests in their places.
+    for (int i = 0; i < list.count(); ++i)
+        QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(i)), list.get(i));
+    QCOMPARE(memo.document()->blockCount(), list.count() + 1);
+    // And typing on goes on into the list.
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "end");
+    expected.push_back("end");
+    QCOMPARE(list.lines(), expected);
 }
 
 // Undo takes back only the user's typing: a line that the program adds or
