@@ -34,13 +34,6 @@ rows=(
     "kwin       wayland  KDE      kwin_wayland"
 )
 
-# Checks that fail today and are known to, by row and check: on GNOME, Qt's
-# GTK3 platform theme ends the program before it saves when the display goes.
-expected_to_fail=(
-    "mutter-x11 lost"
-    "mutter lost"
-)
-
 for tool in Xvfb xdotool xwininfo xprop wmctrl import; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
@@ -58,25 +51,14 @@ trap cleanup EXIT
 
 passed=0
 failed=0
-known=0
 results=()
 
 # report ROW CHECK OK DETAIL
 report() {
-    local row=$1 check=$2 ok=$3 detail=$4 entry known_failure=0
-    for entry in "${expected_to_fail[@]}"; do
-        [ "$entry" = "$row $check" ] && known_failure=1
-    done
-    if [ "$ok" = 1 ] && [ $known_failure = 1 ]; then
-        # Told loudly, but no failure: a release may already do better.
-        results+=("XPASS $row $check: $detail (take it off expected_to_fail)")
-        passed=$((passed + 1))
-    elif [ "$ok" = 1 ]; then
+    local row=$1 check=$2 ok=$3 detail=$4
+    if [ "$ok" = 1 ]; then
         results+=("PASS $row $check: $detail")
         passed=$((passed + 1))
-    elif [ $known_failure = 1 ]; then
-        results+=("XFAIL $row $check: $detail")
-        known=$((known + 1))
     else
         results+=("FAIL $row $check: $detail")
         failed=$((failed + 1))
@@ -462,6 +444,6 @@ done
 
 echo
 printf '%s\n' "${results[@]}"
-echo "desktops: $passed passed, $failed failed, $known known failures"
+echo "desktops: $passed passed, $failed failed"
 [ $ran -eq 0 ] && exit 77
 [ $failed -eq 0 ]
