@@ -7,6 +7,8 @@
 //   robust_sweeper FOLDER learn    a position learned (0, 6, 6), then its save
 //   robust_sweeper FOLDER close    a line typed into the report, then the close's save
 //   robust_sweeper FOLDER restore  the restore of the initial lists
+//   robust_sweeper FOLDER start    only the start: "loaded", "notice: <text>" or
+//                                  "load failed: <message>"
 #include "core/error.h"
 #include "game/gamestate.h"
 #include "game/learning.h"
@@ -30,12 +32,17 @@ int main(int argc, char *argv[])
     zufra::KnowledgeOutcome outcome;
     zufra::TGameState state;
     zufra::SetStartupDefaults(state);
+    std::string notice;
     try {
-        zufra::LoadKnowledge(knowledge, outcome);
+        zufra::LoadKnowledge(knowledge, outcome, &notice);
         zufra::ReadPositionRecord(state, lists[2], outcome);
     } catch (const zufra::Error &error) {
         std::printf("load failed: %s\n", error.what());
         return 3;
+    }
+    if (kind == "start") {
+        std::printf("%s\n", notice.empty() ? "loaded" : ("notice: " + notice).c_str());
+        return 0;
     }
     if (kind == "learn") {
         state.StartCounts = {0, 6, 6};
@@ -53,7 +60,9 @@ int main(int argc, char *argv[])
         if (kind == "restore")
             zufra::RestoreKnowledge(knowledge, outcome);
         else
-            zufra::SaveKnowledge(knowledge, outcome);
+            zufra::SaveKnowledge(knowledge, outcome,
+                                 kind == "learn" ? zufra::SaveKind::Learned
+                                                 : zufra::SaveKind::Final);
     } catch (const zufra::Error &error) {
         result = std::string("failed: ") + error.what();
     }

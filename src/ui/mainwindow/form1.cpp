@@ -187,7 +187,10 @@ void TForm1::FormCreate()
 void TForm1::FormShow()
 {
     zufra::Knowledge lists = knowledge();
-    guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
+    std::string notice;
+    guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome, &notice); });
+    if (!notice.empty())
+        m_dialogs.messageDlg(QString::fromStdString(notice), Dialogs::Kind::Warning);
     // The counters come from the record as it stands, loaded or not.
     guarded([&] { zufra::ReadPositionRecord(State, *m_positionRecord, m_knowledgeOutcome); });
 }
