@@ -241,20 +241,10 @@ class PlaceFile {
 public:
     bool open(const char *name, const struct stat &folder, bool create)
     {
-        const bool sticky = (folder.st_mode & S_ISVTX) != 0;
-        const auto tryOpen = [&](int extra) {
-            constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-            int fd = ::open(name, kFlags | extra | (sticky ? O_NOFOLLOW : 0), 0666);
-            struct stat link = {};
-            if (fd < 0 && errno == ELOOP && sticky && ::lstat(name, &link) == 0 &&
-                S_ISLNK(link.st_mode) &&
-                (link.st_uid == ::geteuid() || link.st_uid == folder.st_uid))
-                fd = ::open(name, kFlags | extra, 0666);
-            return fd;
-        };
-        m_fd = tryOpen(0);
+        constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        m_fd = OpenInFolder(name, kFlags);
         if (m_fd < 0 && errno == ENOENT && create) {
-            m_fd = tryOpen(O_CREAT);
+            m_fd = OpenInFolder(name, kFlags | O_CREAT, 0666);
             m_created = m_fd >= 0;
         }
         if (m_fd >= 0 && (::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode))) {
@@ -412,6 +402,19 @@ void dropJournal(int state, const Folder &folder)
 }
 
 } // namespace
+
+int OpenInFolder(const char *name, int flags, mode_t mode)
+{
+    struct stat folder = {};
+    if (::stat(".", &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return ::open(name, flags, mode);
+    const int fd = ::open(name, flags | O_NOFOLLOW, mode);
+    struct stat link = {};
+    if (fd < 0 && errno == ELOOP && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) &&
+        (link.st_uid == ::geteuid() || link.st_uid == folder.st_uid))
+        return ::open(name, flags, mode);
+    return fd;
+}
 
 void SaveSet(const SetBytes &files, SaveKind kind)
 {

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace zufra {
 
@@ -62,5 +63,11 @@ SetRecovery RecoverSet();
 
 // The start's one sentence about a notice; empty for None.
 std::string NoticeText(const SetRecovery &recovery);
+
+// Opens name in the current folder as open(2) would, but in a sticky folder
+// follows a link only where the kernel's protected_symlinks rule would: the
+// link is the user's own or the folder owner's. Every open of the files goes
+// through here, so that another user's link in a shared folder leads nowhere.
+int OpenInFolder(const char *name, int flags, mode_t mode = 0);
 
 } // namespace zufra

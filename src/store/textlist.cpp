@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "store/cp1251.h"
 #include "store/filedescriptor.h"
+#include "store/fileset.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -405,7 +406,9 @@ void LoadFromFile(TextLines &list, const std::string &name)
 {
     // O_NONBLOCK: opening a pipe for reading must not wait for a writer; it is
     // refused below like every other file that is not a regular one.
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // OpenInFolder: in a shared sticky folder another user's link is not
+    // followed.
+    FileDescriptor fd(OpenInFolder(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);

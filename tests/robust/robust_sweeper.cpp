@@ -27,7 +27,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     const std::string kind = argv[2];
-    zufra::StringList lists[3];
+    // The built-in lists, as the program holds them before any file is read.
+    zufra::StringList lists[3] = {zufra::StringList(zufra::BuiltinLosingTable()),
+                                  zufra::StringList(zufra::BuiltinGameReport()),
+                                  zufra::StringList(zufra::BuiltinPositionRecord())};
     zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
     zufra::KnowledgeOutcome outcome;
     zufra::TGameState state;
@@ -44,6 +47,8 @@ int main(int argc, char *argv[])
         std::printf("%s\n", notice.empty() ? "loaded" : ("notice: " + notice).c_str());
         return 0;
     }
+    if (!notice.empty())
+        std::printf("notice: %s\n", notice.c_str());
     if (kind == "learn") {
         state.StartCounts = {0, 6, 6};
         state.StartTexts = {"0", "6", "6"};
