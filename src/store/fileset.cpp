@@ -272,9 +272,19 @@ public:
                errno == ENOSYS;
     }
 
+    // A file that shrinks gets NULs to its old end before it is cut, so that
+    // it reads as the new lines even where the cut is refused: fusefat has
+    // no truncate at all.
     bool write(std::string_view bytes)
     {
-        return writeAllAt(m_fd, bytes, 0) && ::ftruncate(m_fd, off_t(bytes.size())) == 0;
+        const auto oldSize = static_cast<std::size_t>(m_st.st_size);
+        if (bytes.size() >= oldSize)
+            return writeAllAt(m_fd, bytes, 0);
+        std::string padded(bytes);
+        padded.resize(oldSize, '\0');
+        return writeAllAt(m_fd, padded, 0) &&
+               (::ftruncate(m_fd, off_t(bytes.size())) == 0 || errno == EPERM || errno == ENOSYS ||
+                errno == EOPNOTSUPP);
     }
 
     bool flush() const { return ::fdatasync(m_fd) == 0 || errno == EINVAL; }
