@@ -343,9 +343,15 @@ Placed writeInPlace(const SetBytes &files, const struct stat &folder, bool flush
         if (files[i] && !placed[i].isOpen() &&
             !(placed[i].open(kKnowledgeFiles[i], folder, true) &&
               placed[i].reserve(files[i]->size()))) {
-            for (std::size_t made = 0; made < kFileCount; ++made)
+            // The files that stand hold the set before this save, maybe not
+            // yet on disk where it was a learned position's: they are flushed
+            // before the journal that covered them goes.
+            for (std::size_t made = 0; made < kFileCount; ++made) {
                 if (placed[made].created() && placed[made].close())
                     ::unlink(kKnowledgeFiles[made]);
+                else if (placed[made].isOpen())
+                    placed[made].flush();
+            }
             return {i, false};
         }
     }
@@ -443,15 +449,19 @@ void SaveSet(const SetBytes &files, SaveKind kind)
             cannotCreate(placed.failed);
         return;
     }
+    bool committed = false;
     const Placed placed = writeInPlace(files, folder.st, flush, [&] {
         const std::size_t failed = commitJournal(state.get(), folder, files);
         if (failed != kFileCount)
             cannotCreate(failed);
+        committed = true;
     });
     if (placed.failed != kFileCount) {
-        // Where no file had changed the old set stands and the journal goes;
-        // otherwise it stays, and the next save or start finishes the set.
-        if (!placed.changed)
+        // Before this save's journal nothing has changed, an earlier journal
+        // included. After it, where no file had changed yet the old set
+        // stands and the journal goes; otherwise it stays, and the next save
+        // or start finishes the set.
+        if (committed && !placed.changed)
             dropJournal(state.get(), folder);
         cannotCreate(placed.failed);
     }

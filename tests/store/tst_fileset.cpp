@@ -84,6 +84,7 @@ private slots:
     void saveThroughLink();
 
     void journalOfEachKind();
+    void failedSaveKeepsEarlierJournal();
     void startFinishesACutSave_data();
     void startFinishesACutSave();
     void journalLeftAlone_data();
@@ -322,6 +323,24 @@ void TestFileSet::journalOfEachKind()
     const SetRecovery recovery = RecoverSet();
     QCOMPARE(int(recovery.notice), int(SetRecovery::Notice::None));
     QCOMPARE(readBytes("pdsk.txt"), QByteArray("edited by hand\r\n"));
+}
+
+// A close that fails before its own journal leaves the learned position's
+// journal, the only copy on disk of what the files were last given.
+void TestFileSet::failedSaveKeepsEarlierJournal()
+{
+    writeOldSet();
+    SaveSet(newSet(), SaveKind::Learned);
+    const QStringList journal = m_folder.journals();
+    QCOMPARE(journal.size(), 1);
+    const QByteArray bytes = readBytes(m_folder.stateFolder() + "/" + journal[0]);
+    QVERIFY(QFile::remove("pozicia.txt"));
+    QVERIFY(QDir().mkdir("pozicia.txt"));
+
+    QCOMPARE(errorOf([] { SaveSet(newSet(), SaveKind::Final); }),
+             QString("Cannot create file pozicia.txt"));
+    QCOMPARE(m_folder.journals(), journal);
+    QCOMPARE(readBytes(m_folder.stateFolder() + "/" + journal[0]), bytes);
 }
 
 void TestFileSet::saveLearnedThenCut()
