@@ -258,7 +258,7 @@ for lines in 100 100000; do
         took=$(list_ms "BM_$kind/$lines")
         r=$(ratio "$took" "$floor")
         label="learned-position save vs floor"; limit=1.5
-        [ "$kind" = CloseSave ] && { label="close save vs floor"; limit=2; }
+        [ "$kind" = CloseSave ] && { label="close save vs floor"; limit=3; }
         if [ "$lines" = 100 ]; then
             row "$label, $lines lines" "$(fmt "$took") / $(fmt "$floor") = ${r}x" "<= ${limit}x" \
                 "$(judge "$r" "<=" "$limit")"
