@@ -206,8 +206,8 @@ void TestFileSet::saveFailsMidway()
 // A user who may write the files but not make new ones in their folder, and
 // one who meets others' files in a sticky folder: every file is written where
 // it stands, as a plain write would, and a file the user may not write is
-// not replaced behind the user's back. Run as nobody, since root may write
-// anything.
+// not replaced behind the user's back. Run as nobody where the test is root,
+// since root may write anything.
 void TestFileSet::saveAsUser_data()
 {
     QTest::addColumn<int>("folderMode");
@@ -229,8 +229,10 @@ void TestFileSet::saveAsUser()
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
     QFETCH(bool, saved);
-    if (::geteuid() != 0)
-        QSKIP("saving as another user needs root");
+    // Without root the save runs as the owner of folder and file, for whom a
+    // sticky folder is an open one.
+    if ((folderMode & S_ISVTX) != 0 && ::geteuid() != 0)
+        QSKIP("only root can save as another user into a sticky folder");
 
     QCOMPARE(::chmod(".", 0755), 0);
     QVERIFY(QDir().mkdir("shared"));
@@ -243,8 +245,12 @@ void TestFileSet::saveAsUser()
     const struct stat before = statOf("shared/pdsk.txt");
 
     const std::optional<bool> answer = storetest::asNobody([] {
-        return QDir::setCurrent("shared") &&
-               errorOf([] { SaveSet(tableOnly("new\r\nrows\r\n"), SaveKind::Final); }).isEmpty();
+        const QString back = QDir::currentPath();
+        const bool saved =
+            QDir::setCurrent("shared") &&
+            errorOf([] { SaveSet(tableOnly("new\r\nrows\r\n"), SaveKind::Final); }).isEmpty();
+        QDir::setCurrent(back);
+        return saved;
     });
     ::chmod("shared", 0755);
     QVERIFY(answer.has_value());
