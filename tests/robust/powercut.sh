@@ -132,7 +132,7 @@ for fs in "${filesystems[@]}"; do
             umount "$work/mnt"; detach "$dev"
 
             # Each cut's next start.
-            mixed=0
+            mixed=0 olds=0 news=0
             for ((n = 1; n <= cut; n++)); do
                 mkdir -p "$work/mnt"
                 dev=$(attach "$work/cut-$n.img")
@@ -147,19 +147,23 @@ for fs in "${filesystems[@]}"; do
                 if [ "$told" != loaded ] || { [ "$now" != "$old" ] && [ "$now" != "$new" ]; }; then
                     echo "FAIL: $fs $kind $save cut $n: start '$told', set neither old nor new"
                     mixed=$((mixed + 1))
+                elif [ "$now" = "$old" ]; then
+                    olds=$((olds + 1))
+                else
+                    news=$((news + 1))
                 fi
             done
             points=$((points + cut))
             failures=$((failures + mixed))
-            results+=("| $fs | $kind | $save | $cut | $((cut - mixed)) |")
+            results+=("| $fs | $kind | $save | $cut | $olds | $news | $mixed |")
             [ "$cut" -gt 0 ] || { echo "FAIL: $fs $kind $save: no cut point was reached"; failures=$((failures + 1)); }
         done
         rm -f "$template" "$work/ref.img" "$work/run.img"
     done
 done
 
-echo "| file system | folder | save | cut points | old or new |"
-echo "|---|---|---|---|---|"
+echo "| file system | folder | save | cut points | old set | new set | neither |"
+echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${results[@]}"
 echo "$points cut points in $(($(date +%s) - start_all)) s, $failures failures"
 [ "$failures" -eq 0 ]
