@@ -142,7 +142,8 @@ echo "Running Google Benchmark: the window, then the core..." >&2
 (cd "$scratch" && "$core_build/bench/zufra_bench" --benchmark_format=csv >"$scratch/core.csv" 2>"$scratch/core.err")
 # A list's load and save, today's and before's in turns, so that a slower
 # moment of the disk falls on both; each the median of all its repetitions.
-list_filter='^BM_(LoadFromFile|Load/1000000|RawRead/1000000|(LearnedSave|CloseSave|SaveFloor)/[0-9]+)$'
+# Google Benchmark matches the whole name, run options ("/real_time") too.
+list_filter='^BM_(LoadFromFile$|Load/1000000/|RawRead/1000000/|(LearnedSave|CloseSave|SaveFloor)/[0-9]+/)'
 list_runs=(--benchmark_filter="$list_filter" --benchmark_format=csv)
 : >"$scratch/list.csv"; : >"$scratch/before.csv"
 for ((round = 0; round < 11; round++)); do
@@ -191,7 +192,8 @@ judge() { # value op limit -> met/missed
         if (v == "" || v == "error") { print "error"; exit }
         ok = (op == "<") ? v < l : v <= l; print ok ? "met" : "missed" }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+# A ratio of a row that did not run is "error", which judge tells as such.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || a == "error" || b == "error") print "error"; else printf "%.2f", (b > 0) ? a / b : 0 }'; }
 fmt() {
     awk -v v="$1" 'BEGIN {
         if (v == "error" || v == "") print v

@@ -241,6 +241,7 @@ class PlaceFile {
 public:
     bool open(const char *name, const struct stat &folder, bool create)
     {
+        m_name = name;
         constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         m_fd = OpenInFolder(name, kFlags);
         if (m_fd < 0 && errno == ENOENT && create) {
@@ -287,6 +288,30 @@ public:
                 errno == EOPNOTSUPP);
     }
 
+    // Whether the file opened holds these bytes already, read through a
+    // second descriptor of the same file.
+    bool holds(std::string_view bytes) const
+    {
+        if (static_cast<std::size_t>(m_st.st_size) != bytes.size())
+            return false;
+        FileDescriptor fd(OpenInFolder(m_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st = {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != m_st.st_dev ||
+            st.st_ino != m_st.st_ino)
+            return false;
+        char buffer[65536];
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 ||
+                bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
+                return false;
+            at += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
     bool flush() const { return ::fdatasync(m_fd) == 0 || errno == EINVAL; }
     bool close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
     bool created() const { return m_created; }
@@ -298,6 +323,7 @@ public:
     ~PlaceFile() { close(); }
 
 private:
+    const char *m_name = nullptr;
     int m_fd = -1;
     bool m_created = false;
     struct stat m_st = {};
@@ -321,14 +347,17 @@ void flushGameFolderIfCreated(const std::array<PlaceFile, kFileCount> &placed)
 struct Placed {
     std::size_t failed = kFileCount;
     bool changed = false;
+    bool held = false; // nothing written: the files held the bytes already
 };
 
 // Writes the files in place. Those that exist are opened and their room taken
 // first, so that the usual failures come before anything changes; then
 // beforeFirstChange runs; then the missing files are made (a failure there
 // removes those made, and nothing else has changed yet), and all written.
+// Where heldIsDone, files that all stand and hold their bytes already are
+// left as they are, after the same checks.
 Placed writeInPlace(const SetBytes &files, const struct stat &folder, bool flush,
-                    const std::function<void()> &beforeFirstChange)
+                    const std::function<void()> &beforeFirstChange, bool heldIsDone = false)
 {
     std::array<PlaceFile, kFileCount> placed;
     for (std::size_t i = 0; i < kFileCount; ++i)
@@ -337,6 +366,11 @@ Placed writeInPlace(const SetBytes &files, const struct stat &folder, bool flush
     for (std::size_t i = 0; i < kFileCount; ++i)
         if (files[i] && placed[i].isOpen() && !placed[i].reserve(files[i]->size()))
             return {i, false};
+    bool held = heldIsDone;
+    for (std::size_t i = 0; held && i < kFileCount; ++i)
+        held = !files[i] || (placed[i].isOpen() && placed[i].holds(*files[i]));
+    if (held)
+        return {kFileCount, false, true};
     if (beforeFirstChange)
         beforeFirstChange();
     for (std::size_t i = 0; i < kFileCount; ++i) {
@@ -444,18 +478,27 @@ void SaveSet(const SetBytes &files, SaveKind kind)
     FileDescriptor state(openStateFolder(stateFolderPath()));
     if (state.get() < 0) {
         // No journal to be had: one file after another, as the start said.
-        const Placed placed = writeInPlace(files, folder.st, flush, {});
+        const Placed placed = writeInPlace(files, folder.st, flush, {}, true);
         if (placed.failed != kFileCount)
             cannotCreate(placed.failed);
         return;
     }
+    // Files that hold the new set already, with no journal of an earlier
+    // save pending, are on disk as they are: the close of a run that changed
+    // nothing writes nothing, once it knows it could.
+    struct stat journal = {};
+    const bool pending =
+        ::fstatat(state.get(), folder.journalName.c_str(), &journal, AT_SYMLINK_NOFOLLOW) == 0;
     bool committed = false;
-    const Placed placed = writeInPlace(files, folder.st, flush, [&] {
-        const std::size_t failed = commitJournal(state.get(), folder, files);
-        if (failed != kFileCount)
-            cannotCreate(failed);
-        committed = true;
-    });
+    const Placed placed = writeInPlace(
+        files, folder.st, flush,
+        [&] {
+            const std::size_t failed = commitJournal(state.get(), folder, files);
+            if (failed != kFileCount)
+                cannotCreate(failed);
+            committed = true;
+        },
+        !pending);
     if (placed.failed != kFileCount) {
         // Before this save's journal nothing has changed, an earlier journal
         // included. After it, where no file had changed yet the old set
@@ -465,7 +508,7 @@ void SaveSet(const SetBytes &files, SaveKind kind)
             dropJournal(state.get(), folder);
         cannotCreate(placed.failed);
     }
-    if (flush)
+    if (flush && !placed.held)
         dropJournal(state.get(), folder);
 }
 

@@ -85,6 +85,7 @@ private slots:
 
     void journalOfEachKind();
     void failedSaveKeepsEarlierJournal();
+    void unchangedSetIsNotWritten();
     void startFinishesACutSave_data();
     void startFinishesACutSave();
     void journalLeftAlone_data();
@@ -347,6 +348,28 @@ void TestFileSet::failedSaveKeepsEarlierJournal()
              QString("Cannot create file pozicia.txt"));
     QCOMPARE(m_folder.journals(), journal);
     QCOMPARE(readBytes(m_folder.stateFolder() + "/" + journal[0]), bytes);
+}
+
+// A close of files that hold its bytes already writes nothing, once no
+// journal is pending: the files keep their times. After a learned position's
+// save the journal is pending, and the close flushes the files and removes it.
+void TestFileSet::unchangedSetIsNotWritten()
+{
+    writeOldSet();
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    for (const QString &name : kNames)
+        QCOMPARE(::utimensat(AT_FDCWD, name.toLocal8Bit().constData(), old, 0), 0);
+    SaveSet(allThree(kOldSet[0], kOldSet[1], kOldSet[2]), SaveKind::Final);
+    for (const QString &name : kNames)
+        QCOMPARE(statOf(name).st_mtim.tv_sec, old[1].tv_sec);
+    QCOMPARE(m_folder.journals(), QStringList{});
+
+    SaveSet(newSet(), SaveKind::Learned);
+    QCOMPARE(m_folder.journals().size(), 1);
+    SaveSet(newSet(), SaveKind::Final);
+    QCOMPARE(currentSet(), kNewSet);
+    QCOMPARE(m_folder.journals(), QStringList{});
+    QVERIFY(statOf("pdsk.txt").st_mtim.tv_sec != old[1].tv_sec);
 }
 
 void TestFileSet::saveLearnedThenCut()
