@@ -236,7 +236,9 @@ void BM_RawRead(benchmark::State &state)
 }
 BENCHMARK(BM_RawRead)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A save of the lists as loaded, of the kind asked for.
+// A save of the kind asked for after a position is learned: the table and
+// the report one line longer, the record's number new, as every such save
+// finds them.
 void save(benchmark::State &state, zufra::SaveKind kind)
 {
     const SizedFolder &folder = SizedFolder::of(int(state.range(0)));
@@ -244,8 +246,14 @@ void save(benchmark::State &state, zufra::SaveKind kind)
     zufra::StringList lists[3];
     zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
     const zufra::KnowledgeOutcome outcome = zufra::LoadKnowledge(knowledge);
-    for (auto _ : state)
+    int number = 9;
+    for (auto _ : state) {
+        const std::string text = std::to_string(++number);
+        lists[0].add(zufra::LosingTableRow(text, "0", "6", "6"));
+        lists[1].add("Позицию №" + text + " выиграл Гюф   ");
+        lists[2].put(0, text);
         zufra::SaveKnowledge(knowledge, outcome, kind);
+    }
     zufra::SaveKnowledge(knowledge, outcome, zufra::SaveKind::Final);
     state.SetBytesProcessed(state.iterations() * std::int64_t(folder.bytes().size()));
 }
