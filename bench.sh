@@ -142,7 +142,8 @@ echo "Running Google Benchmark: the window, then the core..." >&2
 (cd "$scratch" && "$core_build/bench/zufra_bench" --benchmark_format=csv >"$scratch/core.csv" 2>"$scratch/core.err")
 # A list's load and save, today's and before's in turns, so that a slower
 # moment of the disk falls on both; each the median of all its repetitions.
-list_filter='^BM_(LoadFromFile|SaveToFile)$'
+# Google Benchmark matches the whole name, run options ("/real_time") too.
+list_filter='^BM_(LoadFromFile$|Load/1000000/|RawRead/1000000/|(LearnedSave|CloseSave|SaveFloor)/[0-9]+/)'
 list_runs=(--benchmark_filter="$list_filter" --benchmark_format=csv)
 : >"$scratch/list.csv"; : >"$scratch/before.csv"
 for ((round = 0; round < 11; round++)); do
@@ -179,7 +180,7 @@ repeated_ms "$scratch/list.csv" >"$scratch/list.times"
 if [ -n "$before_bench" ]; then
     repeated_ms "$scratch/before.csv" >"$scratch/before.times"
 else # measured on the issue's machine
-    printf '%s\n' "BM_LoadFromFile 3.35" "BM_SaveToFile 13.3" >"$scratch/before.times"
+    printf '%s\n' "BM_LoadFromFile 3.35" >"$scratch/before.times"
 fi
 ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/window.times"; }
 core_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/core.times"; }
@@ -191,7 +192,8 @@ judge() { # value op limit -> met/missed
         if (v == "" || v == "error") { print "error"; exit }
         ok = (op == "<") ? v < l : v <= l; print ok ? "met" : "missed" }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+# A ratio of a row that did not run is "error", which judge tells as such.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || a == "error" || b == "error") print "error"; else printf "%.2f", (b > 0) ? a / b : 0 }'; }
 fmt() {
     awk -v v="$1" 'BEGIN {
         if (v == "error" || v == "") print v
@@ -257,12 +259,35 @@ close=$(core_ms BM_SaveKnowledge); fsync=$(core_ms BM_RawWriteFsync)
 r=$(ratio "$close" "$fsync")
 row "Close of 100,000 unchanged lines / write+fsync" "$(fmt "$close") / $(fmt "$fsync") = ${r}x" \
     "<= 3x" "$(judge "$r" "<=" 3)"
-for name in LoadFromFile SaveToFile; do
+for name in LoadFromFile; do
     now=$(awk -v k="BM_$name" '$1 == k { print $2 }' "$scratch/list.times")
     was=$(awk -v k="BM_$name" '$1 == k { print $2 }' "$scratch/before.times")
     r=$(ratio "$now" "$was")
     row "$name, 100,000 lines, today / before" "$(fmt "$now") / $(fmt "$was") = ${r}x" "<= 1.0x" \
         "$(judge "$r" "<=" 1.0)"
+done
+list_ms() { awk -v k="$1" '$1 == k { print $2 }' "$scratch/list.times"; }
+load=$(list_ms BM_Load/1000000); raw=$(list_ms BM_RawRead/1000000)
+r=$(ratio "$load" "$raw")
+row "1M load vs raw read" "$(fmt "$load") / $(fmt "$raw") = ${r}x" "<= 5x" "$(judge "$r" "<=" 5)"
+# The floor: the same bytes written and flushed, renamed, the folder flushed.
+for lines in 100 100000; do
+    floor=$(list_ms "BM_SaveFloor/$lines")
+    for kind in LearnedSave CloseSave; do
+        took=$(list_ms "BM_$kind/$lines")
+        r=$(ratio "$took" "$floor")
+        label="learned-position save vs floor"; limit=1.5
+        [ "$kind" = CloseSave ] && { label="close save vs floor"; limit=3; }
+        if [ "$lines" = 100 ]; then
+            row "$label, $lines lines" "$(fmt "$took") / $(fmt "$floor") = ${r}x" "<= ${limit}x" \
+                "$(judge "$r" "<=" "$limit")"
+        elif [ "$kind" = LearnedSave ]; then
+            row "$label, $lines lines" "$(fmt "$took") / $(fmt "$floor") = ${r}x" "< 16 ms" \
+                "$(judge "$took" "<" 16)"
+        else
+            row "$label, $lines lines" "$(fmt "$took") / $(fmt "$floor") = ${r}x" "-" "info"
+        fi
+    done
 done
 hint=$(ms HintPanelOpen/100000)
 row "Hint panel opened again, 100,000 lines" "$(fmt "$hint")" "< 16 ms" "$(judge "$hint" "<" 16)"

@@ -54,7 +54,11 @@ public:
             const char *tmp = std::getenv("TMPDIR");
             std::string name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                                "/zufra-fuzz-knowledge-XXXXXX";
-            return std::string(::mkdtemp(name.data()) != nullptr ? name : "");
+            if (::mkdtemp(name.data()) == nullptr)
+                return std::string();
+            // The saves' journals go to a state folder of the run's own.
+            ::setenv("XDG_STATE_HOME", (name + "-state").c_str(), 1);
+            return name;
         }();
         check(m_previous >= 0 && !folder.empty() && ::chdir(folder.c_str()) == 0,
               "a scratch folder");

@@ -1,708 +1,601 @@
-#include "store/textlist.h"
+#include "store/fileset.h"
 
 #include "core/error.h"
 #include "store/filedescriptor.h"
+#include "store/knowledge.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <dirent.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <random>
+#include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-// A set of files is replaced in three steps. Each file's new bytes go to a
-// temporary file beside it, flushed to disk. Then a record naming every
-// temporary file and what it replaces is put in place: from that moment the
-// new set is whole on disk, and whoever finds the record (the rest of this
-// save, the next save or the next start) finishes its renames. Without the
-// record, the temporary files are an unfinished save's and go. So a failure
-// or a kill at any point leaves the old set or the new one, never a mix.
+#include <vector>
 
 namespace zufra {
 
 namespace {
 
-constexpr const char *kRecordName = ".zufra-save";
-constexpr const char *kRecordHead = "zufra save";
-constexpr const char *kRecordEnd = "end";
+constexpr std::size_t kFileCount = kKnowledgeFiles.size();
+constexpr const char *kJournalHead = "zufra set 1\n";
 
-bool writeAll(int fd, std::string_view bytes)
+[[noreturn]] void cannotCreate(std::size_t file)
 {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
+    throw Error(std::string("Cannot create file ") + kKnowledgeFiles[file]);
 }
 
-bool writeAllAt(int fd, std::string_view bytes, off_t at)
+// written, when given, gets how many bytes went through.
+bool writeAllAt(int fd, std::string_view bytes, off_t at, std::size_t *written = nullptr)
 {
+    const off_t start = at;
     while (!bytes.empty()) {
+        if (written != nullptr)
+            *written = static_cast<std::size_t>(at - start);
         const ssize_t put = ::pwrite(fd, bytes.data(), bytes.size(), at);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
             return false;
-        }
         bytes.remove_prefix(static_cast<std::size_t>(put));
         at += put;
     }
     return true;
 }
 
-// The whole of an open file, from its start; false when it cannot be read.
-bool readAllAt(int fd, std::string &bytes)
+// A folder that cannot be flushed by its user (write and search only) or a
+// file system without folder flushes keeps what it keeps; that is no failure.
+bool flushFolder(int fd)
 {
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// A 64-bit checksum, eight bytes a step: it is there to find a journal that
+// is not whole, not to withstand anyone.
+std::uint64_t checksum(std::string_view bytes)
+{
+    constexpr std::uint64_t kMul1 = 0x9E3779B185EBCA87u;
+    constexpr std::uint64_t kMul2 = 0xC2B2AE3D27D4EB4Fu;
+    std::uint64_t h = bytes.size() * kMul1;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h ^= word * kMul2;
+        h = ((h << 31) | (h >> 33)) * kMul1;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(bytes[i])) * kMul2;
+    h ^= h >> 29;
+    h *= kMul1;
+    return h ^ (h >> 32);
+}
+
+// The player's state folder: made 0700 where it is missing, and used only
+// when it is a folder of the player's that nobody else may write.
+std::string stateFolderPath()
+{
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return std::string(state) + "/zufra";
+    const char *home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd *user = ::getpwuid(::geteuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/')
+        return {};
+    return std::string(home) + "/.local/state/zufra";
+}
+
+int openStateFolder(const std::string &path)
+{
+    if (path.empty())
+        return -1;
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st = {};
-    if (::fstat(fd, &st) != 0)
-        return false;
-    bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return -1;
+    return fd.release();
+}
+
+// This game folder as a journal knows it.
+struct Folder {
+    struct stat st = {};
+    std::string path;
+    std::string journalName;
+
+    bool read()
+    {
+        if (::stat(".", &st) != 0)
             return false;
-        got += static_cast<std::size_t>(n);
+        std::vector<char> cwd(4096);
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE)
+                return false;
+            cwd.resize(cwd.size() * 2);
+        }
+        path = cwd.data();
+        char name[64];
+        std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        journalName = name;
+        return true;
     }
-    return true;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where the bytes must go: a link is written through, as a plain open would,
-// also when what it names does not exist yet; the link itself stays.
-std::string resolveTarget(const std::string &name)
-{
-    constexpr int kMaxLinks = 40; // as the kernel's own limit on a chain
-    std::string path = name;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat st = {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string linked(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), linked.data(), linked.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= linked.size())
-            return path;
-        linked.resize(static_cast<std::size_t>(length));
-        const auto slash = path.rfind('/');
-        path = linked.starts_with('/') || slash == std::string::npos
-                   ? linked
-                   : path.substr(0, slash + 1) + linked;
-    }
-    return path; // a loop of links: the write below fails as a plain open would
-}
-
-std::string inFolder(const std::string &folder, const char *name)
-{
-    return folder == "." ? std::string(name) : folder + "/" + name;
-}
-
-constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t kTempRandomLength = 8;
-
-// A name beside target that nobody is likely to use: ".<name>.<8 random>".
-class TempNames {
-public:
-    explicit TempNames(const std::string &target)
-        : m_random(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32))
-    {
-        const auto slash = target.rfind('/');
-        m_prefix = slash == std::string::npos
-                       ? "." + target
-                       : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-    }
-
-    std::string next()
-    {
-        std::string name = m_prefix + ".";
-        for (std::size_t i = 0; i < kTempRandomLength; ++i)
-            name += kTempDigits[m_random() % (sizeof kTempDigits - 1)];
-        return name;
-    }
-
-private:
-    std::mt19937_64 m_random;
-    std::string m_prefix;
 };
 
-constexpr int kNameAttempts = 100;
-
-// An unnamed file in target's folder (O_TMPFILE), so that a process killed
-// while it writes leaves nothing behind; -1 where the file system has none.
-// The mode is given to open, so the umask and any default ACL of the folder
-// apply as for a plainly created file.
-int createUnnamedBeside(const std::string &target)
+// The journal's bytes; ends, when given, gets where each file's block ends.
+std::string formatJournal(const Folder &folder, const SetBytes &files,
+                          std::array<std::size_t, kFileCount> *ends = nullptr)
 {
-    return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-}
-
-// Gives an unnamed file a temporary name, just before the rename.
-bool nameUnnamed(int fd, TempNames &names, std::string &tempName)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        tempName = names.next();
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempName.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        // Without /proc, a privileged process can still link the descriptor.
-        if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, tempName.c_str(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
-}
-
-// A new named file beside target, where unnamed ones cannot be had.
-int createNamedBeside(TempNames &names, std::string &tempName)
-{
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        tempName = names.next();
-        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-enum class Flush { Done, NotAllowed, Failed };
-
-// Flushes a folder's entries (its renames and new names) to disk. A folder
-// that its user may not open (write and search only) cannot be flushed at
-// all; a file system that cannot flush folders keeps nothing more there.
-Flush flushFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES ? Flush::NotAllowed : Flush::Failed;
-    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return flushed ? Flush::Done : Flush::Failed;
-}
-
-// Flushes the folders of the files once each; false when one of them fails.
-bool flushFoldersOf(const std::vector<std::string> &files)
-{
-    std::vector<std::string> done;
-    for (const std::string &file : files) {
-        const std::string folder = folderOf(file);
-        if (std::find(done.begin(), done.end(), folder) != done.end())
+    std::size_t size = 128 + folder.path.size();
+    for (const auto &file : files)
+        size += file ? file->size() + 32 : 0;
+    std::string bytes;
+    bytes.reserve(size);
+    bytes += kJournalHead;
+    bytes += "folder " + std::to_string(folder.st.st_dev) + " " + std::to_string(folder.st.st_ino) +
+             " " + std::to_string(folder.path.size()) + "\n";
+    bytes += folder.path + "\n";
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        if (!files[i])
             continue;
-        if (flushFolder(folder) == Flush::Failed)
+        bytes += "file " + std::to_string(i) + " " + std::to_string(files[i]->size()) + "\n";
+        bytes += *files[i];
+        bytes += "\n";
+        if (ends != nullptr)
+            (*ends)[i] = bytes.size();
+    }
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n",
+                  static_cast<unsigned long long>(checksum(bytes)));
+    return bytes + sum;
+}
+
+// A journal's contents, read strictly: anything out of place makes it torn.
+struct Journal {
+    unsigned long long dev = 0, ino = 0;
+    std::string path;
+    SetBytes files;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_rest(bytes) {}
+
+    bool literal(std::string_view text)
+    {
+        if (!m_rest.starts_with(text))
             return false;
-        done.push_back(folder);
+        m_rest.remove_prefix(text.size());
+        return true;
+    }
+    bool number(unsigned long long &value, char end)
+    {
+        std::size_t digits = 0;
+        value = 0;
+        while (digits < m_rest.size() && digits < 20 && m_rest[digits] >= '0' &&
+               m_rest[digits] <= '9')
+            value = value * 10 + static_cast<unsigned>(m_rest[digits++] - '0');
+        if (digits == 0 || digits >= m_rest.size() || m_rest[digits] != end)
+            return false;
+        m_rest.remove_prefix(digits + 1);
+        return true;
+    }
+    bool block(unsigned long long size, std::string &out)
+    {
+        if (m_rest.size() <= size || m_rest[size] != '\n')
+            return false;
+        out.assign(m_rest.substr(0, size));
+        m_rest.remove_prefix(size + 1);
+        return true;
+    }
+    std::string_view rest() const { return m_rest; }
+
+private:
+    std::string_view m_rest;
+};
+
+bool parseJournal(std::string_view bytes, Journal &journal)
+{
+    constexpr std::size_t kSumLine = 21; // "sum " 16 hex digits "\n"
+    if (bytes.size() < kSumLine)
+        return false;
+    const std::string_view body = bytes.substr(0, bytes.size() - kSumLine);
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n",
+                  static_cast<unsigned long long>(checksum(body)));
+    if (bytes.substr(body.size()) != sum)
+        return false;
+    Reader reader(body);
+    unsigned long long pathSize = 0;
+    if (!reader.literal(kJournalHead) || !reader.literal("folder ") ||
+        !reader.number(journal.dev, ' ') || !reader.number(journal.ino, ' ') ||
+        !reader.number(pathSize, '\n') || !reader.block(pathSize, journal.path))
+        return false;
+    while (!reader.rest().empty()) {
+        unsigned long long index = 0, size = 0;
+        std::string content;
+        if (!reader.literal("file ") || !reader.number(index, ' ') || index >= kFileCount ||
+            journal.files[index] || !reader.number(size, '\n') || !reader.block(size, content))
+            return false;
+        journal.files[index] = std::move(content);
     }
     return true;
 }
 
-// Whether name is one of TempNames' for the file called base.
-bool isTempNameOf(std::string_view name, std::string_view base)
-{
-    if (name.size() != 1 + base.size() + 1 + kTempRandomLength || name[0] != '.' ||
-        name.substr(1, base.size()) != base || name[1 + base.size()] != '.')
-        return false;
-    const std::string_view random = name.substr(name.size() - kTempRandomLength);
-    return random.find_first_not_of(kTempDigits) == std::string_view::npos;
-}
+// Opens one of the three files for writing in place. In a sticky folder a
+// link is followed only where the kernel's protected_symlinks would follow
+// it: the link is the player's or the folder owner's. A file that is not a
+// regular one (a folder, a pipe, a device) is refused; the open never waits.
+class PlaceFile {
+public:
+    bool open(const char *name, const struct stat &folder, bool create)
+    {
+        m_name = name;
+        constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        m_fd = OpenInFolder(name, kFlags);
+        if (m_fd < 0 && errno == ENOENT && create) {
+            m_fd = OpenInFolder(name, kFlags | O_CREAT, 0666);
+            m_created = m_fd >= 0;
+        }
+        if (m_fd >= 0 && (::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode))) {
+            ::close(std::exchange(m_fd, -1));
+            errno = EISDIR;
+        }
+        if (m_fd < 0)
+            return false;
+        // A file that root makes in someone's folder is that user's, as the
+        // files root finds there stay theirs.
+        if (m_created && ::geteuid() == 0 && folder.st_uid != 0 &&
+            ::fchown(m_fd, folder.st_uid, folder.st_gid) != 0) {
+            // A file system without owners (FAT) keeps the mount's.
+        }
+        return true;
+    }
 
-// A save killed between naming its temporary files and putting its record in
-// place leaves them behind, never to be used; they go, in one reading of
-// each folder, and only regular files of exactly that pattern.
-void removeStaleTemps(const std::vector<std::string> &targets)
-{
-    std::vector<std::string> folders;
-    for (const std::string &target : targets)
-        if (std::find(folders.begin(), folders.end(), folderOf(target)) == folders.end())
-            folders.push_back(folderOf(target));
-    for (const std::string &folder : folders) {
-        DIR *dir = ::opendir(folder.c_str());
-        if (dir == nullptr)
-            continue;
-        while (const dirent *entry = ::readdir(dir)) {
-            const auto stale = [&](const std::string &target) {
-                return folderOf(target) == folder && isTempNameOf(entry->d_name, baseOf(target));
-            };
-            if (std::none_of(targets.begin(), targets.end(), stale))
+    // The room for size bytes, so that a full disk refuses before a byte
+    // changes; file systems without fallocate go on without.
+    bool reserve(std::size_t size)
+    {
+        if (size <= static_cast<std::size_t>(m_st.st_size))
+            return true;
+        return ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0 || errno == EOPNOTSUPP ||
+               errno == ENOSYS;
+    }
+
+    // A file that shrinks gets NULs to its old end before it is cut, so that
+    // it reads as the new lines even where the cut is refused: fusefat has
+    // no truncate at all.
+    bool write(std::string_view bytes)
+    {
+        const auto oldSize = static_cast<std::size_t>(m_st.st_size);
+        if (bytes.size() >= oldSize)
+            return writeAllAt(m_fd, bytes, 0);
+        std::string padded(bytes);
+        padded.resize(oldSize, '\0');
+        return writeAllAt(m_fd, padded, 0) &&
+               (::ftruncate(m_fd, off_t(bytes.size())) == 0 || errno == EPERM || errno == ENOSYS ||
+                errno == EOPNOTSUPP);
+    }
+
+    // Whether the file opened holds these bytes already, read through a
+    // second descriptor of the same file.
+    bool holds(std::string_view bytes) const
+    {
+        if (static_cast<std::size_t>(m_st.st_size) != bytes.size())
+            return false;
+        FileDescriptor fd(OpenInFolder(m_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st = {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != m_st.st_dev ||
+            st.st_ino != m_st.st_ino)
+            return false;
+        char buffer[65536];
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
+            if (got < 0 && errno == EINTR)
                 continue;
-            struct stat st = {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode))
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            if (got <= 0 ||
+                bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
+                return false;
+            at += static_cast<std::size_t>(got);
         }
-        ::closedir(dir);
-    }
-}
-
-// Writes bytes over the existing regular file target, where it cannot be
-// replaced whole. The room for them is taken first, so that a full disk
-// refuses before a byte changes; a write that fails after that puts the old
-// bytes back, and previous, when given, gets them for a later putting back.
-// A file that shrinks is written in one piece with NULs to its old end before
-// it is cut, so that a kill between the two leaves bytes that read as the
-// new lines. A kill between two files of a set still leaves them apart.
-bool writeInPlace(const std::string &target, std::string_view bytes,
-                  std::string *previous = nullptr)
-{
-    int opened = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    const bool readable = opened >= 0;
-    if (!readable)
-        opened = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    FileDescriptor fd(opened);
-    struct stat st = {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (bytes.size() > static_cast<std::size_t>(st.st_size)) {
-        // Keeping the size, so that a kill before the write leaves the file
-        // as it was; posix_fallocate, which grows it, where that is refused.
-        if (::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
-            (errno != EOPNOTSUPP || ::posix_fallocate(fd.get(), 0, off_t(bytes.size())) != 0))
-            return false;
-    }
-    std::string old;
-    const bool kept = readable && readAllAt(fd.get(), old);
-    if (previous != nullptr && !kept)
-        return false; // what cannot be read back cannot be put back
-    std::string padded;
-    std::string_view written = bytes;
-    if (bytes.size() < static_cast<std::size_t>(st.st_size)) {
-        padded.assign(bytes);
-        padded.resize(static_cast<std::size_t>(st.st_size), '\0');
-        written = padded;
-    }
-    bool ok = writeAllAt(fd.get(), written, 0) && ::ftruncate(fd.get(), off_t(bytes.size())) == 0 &&
-              ::fsync(fd.get()) == 0;
-    if (!ok && kept && writeAllAt(fd.get(), old, 0) &&
-        ::ftruncate(fd.get(), off_t(old.size())) == 0)
-        ::fsync(fd.get());
-    ok = ::close(fd.release()) == 0 && ok;
-    if (ok && previous != nullptr)
-        *previous = std::move(old);
-    return ok;
-}
-
-// A character device (a link to /dev/null says "keep nothing") takes the
-// bytes as they come; it has nothing to flush, and /dev/null refuses fsync.
-bool writeDevice(const std::string &target, std::string_view bytes)
-{
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    struct stat st = {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode))
-        return false;
-    const bool ok = writeAll(fd.get(), bytes);
-    return ::close(fd.release()) == 0 && ok;
-}
-
-// In a sticky folder only the owner of a file or of the folder may rename
-// over it; others may still write it, as a plain write would.
-bool renameRefused(const std::string &target, const struct stat &file)
-{
-    struct stat folder = {};
-    const uid_t user = ::geteuid();
-    return ::stat(folderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-           user != 0 && file.st_uid != user && folder.st_uid != user;
-}
-
-// One file's part of a set: its temporary file, written and flushed, or the
-// finding that it can only be written in place. A temporary file that the
-// set never comes to own goes with the object.
-class Replacement {
-public:
-    enum class How { Rename, InPlace, Device };
-
-    Replacement() = default;
-    Replacement(const Replacement &) = delete;
-    Replacement &operator=(const Replacement &) = delete;
-    ~Replacement()
-    {
-        if (!m_temp.empty() && !m_kept)
-            ::unlink(m_temp.c_str());
+        return true;
     }
 
-    // False, with nothing changed, on any failure.
-    bool stage(const std::string &name, std::string_view bytes);
-    How how() const { return m_how; }
-    const std::string &target() const { return m_target; }
-    const std::string &temp() const { return m_temp; }
-    // Once the record names the temporary file, it is the set's to keep.
-    void keep() { m_kept = true; }
-    bool rename();
+    bool flush() const { return ::fdatasync(m_fd) == 0 || errno == EINVAL; }
+    bool close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
+    bool created() const { return m_created; }
+    bool isOpen() const { return m_fd >= 0; }
+
+    PlaceFile() = default;
+    PlaceFile(const PlaceFile &) = delete;
+    PlaceFile &operator=(const PlaceFile &) = delete;
+    ~PlaceFile() { close(); }
 
 private:
-    std::string m_target;
-    std::string m_temp; // named, written and flushed; empty once renamed
-    bool m_kept = false;
-    How m_how = How::Rename;
-    bool m_existed = false;
+    const char *m_name = nullptr;
+    int m_fd = -1;
+    bool m_created = false;
+    struct stat m_st = {};
 };
 
-bool Replacement::stage(const std::string &name, std::string_view bytes)
+// A new file's name reaches the disk with its folder's flush.
+void flushGameFolderIfCreated(const std::array<PlaceFile, kFileCount> &placed)
 {
-    m_target = resolveTarget(name);
-
-    struct stat old = {};
-    m_existed = ::stat(m_target.c_str(), &old) == 0;
-    if (m_existed) {
-        if (S_ISCHR(old.st_mode)) {
-            m_how = How::Device;
-            return true;
+    for (const PlaceFile &file : placed) {
+        if (file.created()) {
+            FileDescriptor folder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.get() >= 0)
+                flushFolder(folder.get());
+            return;
         }
-        // Never replace a folder, a pipe or a block device; and a file the
-        // user has made read-only stays as it is, as it would for a plain open.
-        if (!S_ISREG(old.st_mode) || ::access(m_target.c_str(), W_OK) != 0)
-            return false;
-        if (renameRefused(m_target, old)) {
-            m_how = How::InPlace;
-            return true;
-        }
-    } else if (errno != ENOENT) {
-        return false;
     }
+}
 
-    // The bytes go into an unnamed file where the file system allows it, and
-    // the file gets its temporary name only once they are safe on disk.
-    TempNames names(m_target);
-    std::string tempName;
-    int created = createUnnamedBeside(m_target);
-    const bool unnamed = created >= 0;
-    if (!unnamed)
-        created = createNamedBeside(names, tempName);
-    if (created < 0) {
-        // Only a folder the user may not write stops both; a plain write
-        // would still reach an existing file there.
-        if (m_existed && (errno == EACCES || errno == EPERM)) {
-            m_how = How::InPlace;
-            return true;
-        }
-        return false;
-    }
-    FileDescriptor fd(created);
+// How far writeInPlace came: the file that failed (kFileCount for none), and
+// whether any file had changed by then.
+struct Placed {
+    std::size_t failed = kFileCount;
+    bool changed = false;
+    bool held = false; // nothing written: the files held the bytes already
+};
 
-    bool ok = writeAll(fd.get(), bytes);
-    if (ok && m_existed)
-        ok = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
-    ok = ok && ::fsync(fd.get()) == 0;
-    if (unnamed) {
-        ok = ok && nameUnnamed(fd.get(), names, tempName);
-        if (!ok)
-            tempName.clear(); // nothing was named, nothing to remove
+// Writes the files in place. Those that exist are opened and their room taken
+// first, so that the usual failures come before anything changes; then
+// beforeFirstChange runs; then the missing files are made (a failure there
+// removes those made, and nothing else has changed yet), and all written.
+// Where heldIsDone, files that all stand and hold their bytes already are
+// left as they are, after the same checks.
+Placed writeInPlace(const SetBytes &files, const struct stat &folder, bool flush,
+                    const std::function<void()> &beforeFirstChange, bool heldIsDone = false)
+{
+    std::array<PlaceFile, kFileCount> placed;
+    for (std::size_t i = 0; i < kFileCount; ++i)
+        if (files[i] && !placed[i].open(kKnowledgeFiles[i], folder, false) && errno != ENOENT)
+            return {i, false};
+    for (std::size_t i = 0; i < kFileCount; ++i)
+        if (files[i] && placed[i].isOpen() && !placed[i].reserve(files[i]->size()))
+            return {i, false};
+    bool held = heldIsDone;
+    for (std::size_t i = 0; held && i < kFileCount; ++i)
+        held = !files[i] || (placed[i].isOpen() && placed[i].holds(*files[i]));
+    if (held)
+        return {kFileCount, false, true};
+    if (beforeFirstChange)
+        beforeFirstChange();
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        if (files[i] && !placed[i].isOpen() &&
+            !(placed[i].open(kKnowledgeFiles[i], folder, true) &&
+              placed[i].reserve(files[i]->size()))) {
+            // The files that stand hold the set before this save, maybe not
+            // yet on disk where it was a learned position's: they are flushed
+            // before the journal that covered them goes.
+            for (std::size_t made = 0; made < kFileCount; ++made) {
+                if (placed[made].created() && placed[made].close())
+                    ::unlink(kKnowledgeFiles[made]);
+                else if (placed[made].isOpen())
+                    placed[made].flush();
+            }
+            return {i, false};
+        }
     }
-    ok = ::close(fd.release()) == 0 && ok;
+    for (std::size_t i = 0; i < kFileCount; ++i)
+        if (files[i] && !placed[i].write(*files[i]))
+            return {i, true};
+    if (flush) {
+        for (std::size_t i = 0; i < kFileCount; ++i)
+            if (files[i] && !placed[i].flush())
+                return {i, true};
+        flushGameFolderIfCreated(placed);
+    }
+    for (std::size_t i = 0; i < kFileCount; ++i)
+        if (files[i] && !placed[i].close())
+            return {i, true};
+    return {kFileCount, true};
+}
+
+std::size_t firstFile(const SetBytes &files)
+{
+    for (std::size_t i = 0; i < kFileCount; ++i)
+        if (files[i])
+            return i;
+    return 0;
+}
+
+// Puts the journal in place and on disk: the moment the new set is safe.
+// Returns kFileCount, or the file whose block could not be written (the
+// first file where the failure is not one block's).
+std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files)
+{
+    std::array<std::size_t, kFileCount> ends{};
+    const std::string bytes = formatJournal(folder, files, &ends);
+    const std::string temp = folder.journalName + ".new";
+    FileDescriptor fd(::openat(state, temp.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                               0600));
+    struct stat st = {};
+    std::size_t written = 0;
+    bool ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && !writeAllAt(fd.get(), bytes, 0, &written)) {
+        ok = false;
+        for (std::size_t i = 0; i < kFileCount; ++i)
+            if (files[i] && written < ends[i]) {
+                ::close(fd.release());
+                ::unlinkat(state, temp.c_str(), 0);
+                return i;
+            }
+    }
+    ok = ok && ::fdatasync(fd.get()) == 0;
+    ok = (fd.get() < 0 || ::close(fd.release()) == 0) && ok;
+    ok = ok && ::renameat(state, temp.c_str(), state, folder.journalName.c_str()) == 0;
     if (!ok) {
-        if (!tempName.empty())
-            ::unlink(tempName.c_str());
-        return false;
+        ::unlinkat(state, temp.c_str(), 0);
+        return firstFile(files);
     }
-    m_temp = std::move(tempName);
-    m_how = How::Rename;
-    return true;
+    return flushFolder(state) ? kFileCount : firstFile(files);
 }
 
-bool Replacement::rename()
+void dropJournal(int state, const Folder &folder)
 {
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        return false;
-    m_temp.clear();
-    return true;
-}
-
-// A temporary file and the file it replaces.
-struct Pending {
-    std::string target;
-    std::string temp;
-};
-
-// The record: a head line, a target and its temporary file on two lines each,
-// and an end line, so that a record cut short is never taken for one.
-std::string formatRecord(const std::vector<Pending> &renames)
-{
-    std::string bytes = std::string(kRecordHead) + "\n";
-    for (const Pending &pending : renames)
-        bytes += pending.target + "\n" + pending.temp + "\n";
-    return bytes + kRecordEnd + "\n";
-}
-
-// The renames a record asks for; false when it is not a whole record, or
-// names anything but temporary files beside their targets.
-bool parseRecord(std::string_view bytes, std::vector<Pending> &renames)
-{
-    std::vector<std::string_view> lines;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        if (end == std::string_view::npos)
-            return false;
-        lines.push_back(bytes.substr(0, end));
-        bytes.remove_prefix(end + 1);
-    }
-    if (lines.size() < 2 || lines.size() % 2 != 0 || lines.front() != kRecordHead ||
-        lines.back() != kRecordEnd)
-        return false;
-    for (std::size_t i = 1; i + 1 < lines.size(); i += 2) {
-        Pending pending{std::string(lines[i]), std::string(lines[i + 1])};
-        if (pending.target.empty() || folderOf(pending.temp) != folderOf(pending.target) ||
-            !isTempNameOf(baseOf(pending.temp), baseOf(pending.target)))
-            return false;
-        renames.push_back(std::move(pending));
-    }
-    return true;
-}
-
-// Whether the bytes could be written to a file of names that cannot hold a
-// line break.
-bool recordable(const std::vector<Pending> &renames)
-{
-    return std::none_of(renames.begin(), renames.end(), [](const Pending &pending) {
-        return pending.target.find('\n') != std::string::npos;
-    });
-}
-
-enum class Record { Missing, Read, Unreadable };
-
-Record readRecord(const std::string &folder, std::vector<Pending> &renames)
-{
-    FileDescriptor fd(
-        ::open(inFolder(folder, kRecordName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errno == ENOENT ? Record::Missing : Record::Unreadable;
-    std::string bytes;
-    if (!readAllAt(fd.get(), bytes))
-        return Record::Unreadable;
-    if (!parseRecord(bytes, renames)) {
-        // Never put in place by a save: a record is renamed into place whole.
-        ::unlink(inFolder(folder, kRecordName).c_str());
-        return Record::Missing;
-    }
-    return Record::Read;
-}
-
-enum class Written { Done, NotAllowed, Failed };
-
-// Puts the record in place and flushes it: the moment the new set is whole.
-Written writeRecord(const std::string &folder, const std::vector<Pending> &renames)
-{
-    const std::string record = inFolder(folder, kRecordName);
-    TempNames names(record);
-    std::string tempName;
-    FileDescriptor fd(createNamedBeside(names, tempName));
-    if (fd.get() < 0)
-        return errno == EACCES || errno == EPERM ? Written::NotAllowed : Written::Failed;
-    const bool ok = writeAll(fd.get(), formatRecord(renames)) && ::fsync(fd.get()) == 0;
-    if (::close(fd.release()) != 0 || !ok || ::rename(tempName.c_str(), record.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        return Written::Failed;
-    }
-    if (flushFolder(folder) == Flush::Failed) {
-        // Whether the record reached the disk is not known: it goes, and
-        // with it the promise, before the temporary files go.
-        ::unlink(record.c_str());
-        flushFolder(folder);
-        return Written::Failed;
-    }
-    return Written::Done;
-}
-
-// Puts a temporary file's bytes into its target where the rename over it is
-// refused (another user's file in a sticky folder), then lets it go.
-bool copyOver(const Pending &pending)
-{
-    FileDescriptor fd(::open(pending.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    std::string bytes;
-    if (fd.get() < 0 || !readAllAt(fd.get(), bytes) || !writeInPlace(pending.target, bytes))
-        return false;
-    ::unlink(pending.temp.c_str());
-    return true;
-}
-
-// Finishes the renames of a record; a temporary file no longer there has
-// been renamed already, as its name was on disk before the record was.
-bool finishRecord(const std::string &folder, const std::vector<Pending> &renames)
-{
-    std::vector<std::string> targets;
-    for (const Pending &pending : renames) {
-        struct stat st = {};
-        if (::lstat(pending.temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::rename(pending.temp.c_str(), pending.target.c_str()) != 0 &&
-            !((errno == EACCES || errno == EPERM) && copyOver(pending)))
-            return false;
-        targets.push_back(pending.target);
-    }
-    if (!flushFoldersOf(targets))
-        return false;
-    ::unlink(inFolder(folder, kRecordName).c_str());
-    return true;
+    if (::unlinkat(state, folder.journalName.c_str(), 0) == 0)
+        flushFolder(state);
 }
 
 } // namespace
 
-bool CompletePendingSave(const std::string &folder)
+int OpenInFolder(const char *name, int flags, mode_t mode)
 {
-    std::vector<Pending> renames;
-    switch (readRecord(folder, renames)) {
-    case Record::Missing:
-        break;
-    case Record::Unreadable:
-        return false;
-    case Record::Read:
-        if (!finishRecord(folder, renames))
-            return false;
-        break;
-    }
-    return true;
+    struct stat folder = {};
+    if (::stat(".", &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return ::open(name, flags, mode);
+    const int fd = ::open(name, flags | O_NOFOLLOW, mode);
+    struct stat link = {};
+    if (fd < 0 && errno == ELOOP && ::lstat(name, &link) == 0 && S_ISLNK(link.st_mode) &&
+        (link.st_uid == ::geteuid() || link.st_uid == folder.st_uid))
+        return ::open(name, flags, mode);
+    return fd;
 }
 
-void RemoveStaleTemps(const std::vector<std::string> &names, const std::string &folder)
+void SaveSet(const SetBytes &files, SaveKind kind)
 {
-    // A record cut short while it was written never counted either.
-    std::vector<std::string> targets{inFolder(folder, kRecordName)};
-    for (const std::string &name : names)
-        targets.push_back(resolveTarget(name));
-    removeStaleTemps(targets);
-}
-
-std::string PendingSource(const std::string &name)
-{
-    std::vector<Pending> renames;
-    if (readRecord(folderOf(name), renames) != Record::Read)
-        return name;
-    const std::string target = resolveTarget(name);
-    for (const Pending &pending : renames) {
-        struct stat st = {};
-        if (pending.target == target && ::lstat(pending.temp.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode))
-            return pending.temp;
-    }
-    return name;
-}
-
-bool FolderCanBeFlushed(const std::string &folder)
-{
-    return flushFolder(folder) != Flush::NotAllowed;
-}
-
-void SaveFiles(const std::vector<FileBytes> &files, InPlaceOrder order)
-{
-    if (files.empty())
+    const std::size_t first = firstFile(files);
+    if (!files[first])
         return;
-    const std::string folder = folderOf(files.front().name);
-    const auto fail = [](const FileBytes &file) { throw Error("Cannot create file " + file.name); };
-    // A set an earlier save left unfinished is finished first; its record
-    // would otherwise stand beside this save's.
-    if (!CompletePendingSave(folder))
-        fail(files.front());
+    Folder folder;
+    if (!folder.read())
+        cannotCreate(first);
+    const bool flush = kind == SaveKind::Final;
+    FileDescriptor state(openStateFolder(stateFolderPath()));
+    if (state.get() < 0) {
+        // No journal to be had: one file after another, as the start said.
+        const Placed placed = writeInPlace(files, folder.st, flush, {}, true);
+        if (placed.failed != kFileCount)
+            cannotCreate(placed.failed);
+        return;
+    }
+    // Files that hold the new set already, with no journal of an earlier
+    // save pending, are on disk as they are: the close of a run that changed
+    // nothing writes nothing, once it knows it could.
+    struct stat journal = {};
+    const bool pending =
+        ::fstatat(state.get(), folder.journalName.c_str(), &journal, AT_SYMLINK_NOFOLLOW) == 0;
+    bool committed = false;
+    const Placed placed = writeInPlace(
+        files, folder.st, flush,
+        [&] {
+            const std::size_t failed = commitJournal(state.get(), folder, files);
+            if (failed != kFileCount)
+                cannotCreate(failed);
+            committed = true;
+        },
+        !pending);
+    if (placed.failed != kFileCount) {
+        // Before this save's journal nothing has changed, an earlier journal
+        // included. After it, where no file had changed yet the old set
+        // stands and the journal goes; otherwise it stays, and the next save
+        // or start finishes the set.
+        if (committed && !placed.changed)
+            dropJournal(state.get(), folder);
+        cannotCreate(placed.failed);
+    }
+    if (flush && !placed.held)
+        dropJournal(state.get(), folder);
+}
 
-    std::vector<Replacement> staged(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!staged[i].stage(files[i].name, files[i].bytes))
-            fail(files[i]);
-
-    // Files that can only be written in place go first, as such a write can
-    // still be refused for want of room, and then nothing is replaced yet;
-    // in the order asked for. A write that fails puts back the files
-    // written before it.
-    std::vector<std::pair<std::size_t, std::string>> writtenInPlace;
-    const auto failBack = [&](const FileBytes &file) {
-        for (const auto &[i, old] : writtenInPlace)
-            writeInPlace(staged[i].target(), old);
-        fail(file);
+SetRecovery RecoverSet()
+{
+    SetRecovery recovery;
+    const std::string statePath = stateFolderPath();
+    FileDescriptor state(openStateFolder(statePath));
+    Folder folder;
+    if (state.get() < 0) {
+        recovery.notice = SetRecovery::Notice::CannotKeepWhole;
+        recovery.where = statePath.empty() ? std::string("~/.local/state/zufra") : statePath;
+        return recovery;
+    }
+    if (!folder.read())
+        return recovery;
+    // A journal cut while it was written never counted.
+    ::unlinkat(state.get(), (folder.journalName + ".new").c_str(), 0);
+    FileDescriptor fd(::openat(state.get(), folder.journalName.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT)
+        return recovery;
+    const auto leftAlone = [&] {
+        recovery.notice = SetRecovery::Notice::JournalLeftAlone;
+        recovery.where = statePath + "/" + folder.journalName;
+        return recovery;
     };
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        const std::size_t i = order == InPlaceOrder::LastFirst ? files.size() - 1 - k : k;
-        const Replacement::How how = staged[i].how();
-        std::string old;
-        const bool ok =
-            how == Replacement::How::Rename ||
-            (how == Replacement::How::Device && writeDevice(staged[i].target(), files[i].bytes)) ||
-            (how == Replacement::How::InPlace &&
-             writeInPlace(staged[i].target(), files[i].bytes, &old));
-        if (!ok)
-            failBack(files[i]);
-        if (how == Replacement::How::InPlace)
-            writtenInPlace.emplace_back(i, std::move(old));
-    }
-
-    std::vector<std::size_t> renamed;
-    std::vector<Pending> renames;
-    std::vector<std::string> targets;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (staged[i].how() == Replacement::How::Rename) {
-            renamed.push_back(i);
-            renames.push_back({staged[i].target(), staged[i].temp()});
-            targets.push_back(staged[i].target());
-        }
-    }
-    if (renamed.empty())
-        return;
-
-    // One rename replaces one file whole; more need the record. Where the
-    // folder lets none be made, the renames go one after another.
-    bool recorded = false;
-    if (renamed.size() > 1 && recordable(renames)) {
-        std::vector<std::string> temps;
-        for (const Pending &pending : renames)
-            temps.push_back(pending.temp);
-        // The temporary files' names reach the disk before the record does.
-        if (!flushFoldersOf(temps))
-            failBack(files[renamed.front()]);
-        switch (writeRecord(folder, renames)) {
-        case Written::Done:
-            recorded = true;
-            for (const std::size_t i : renamed)
-                staged[i].keep();
-            break;
-        case Written::NotAllowed:
-            break;
-        case Written::Failed:
-            failBack(files[renamed.front()]);
-        }
-    }
-
-    for (const std::size_t i : renamed) {
-        if (staged[i].rename())
+    struct stat st = {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return leftAlone();
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd.get(), bytes.data() + got, bytes.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
             continue;
-        if (recorded) {
-            // What one failed rename stopped, another try may finish; if
-            // not, the record stays for the next save or the next start.
-            if (!finishRecord(folder, renames))
-                fail(files[i]);
-            break;
-        }
-        // A sticky folder that refuses the rename after all: the bytes are
-        // written in place, as a plain write would.
-        if (!((errno == EACCES || errno == EPERM) &&
-              writeInPlace(staged[i].target(), files[i].bytes)))
-            failBack(files[i]);
+        if (n <= 0)
+            return leftAlone();
+        got += static_cast<std::size_t>(n);
     }
-    // A failed flush of the folder is a failed save, though the renames are
-    // made: they may not outlast a power cut. The record stays for the next
-    // start, which finds its renames made and flushes again.
-    if (!flushFoldersOf(targets))
-        fail(files[renamed.front()]);
-    if (recorded)
-        ::unlink(inFolder(folder, kRecordName).c_str());
-    targets.push_back(inFolder(folder, kRecordName));
-    removeStaleTemps(targets);
+    Journal journal;
+    if (!parseJournal(bytes, journal) || journal.dev != folder.st.st_dev ||
+        journal.ino != folder.st.st_ino)
+        return leftAlone();
+    // The same folder seen through another view (a bind mount) names it by
+    // another path; a path that no longer leads here belonged to a folder
+    // that is gone, whose inode this one now has: its journal is stale.
+    struct stat then = {};
+    if (journal.path != folder.path &&
+        (::stat(journal.path.c_str(), &then) != 0 || then.st_dev != folder.st.st_dev ||
+         then.st_ino != folder.st.st_ino)) {
+        dropJournal(state.get(), folder);
+        return recovery;
+    }
+    // File by file, so that one that cannot be written now keeps the others
+    // from nothing; its bytes are read from the journal, which stays.
+    bool whole = true;
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        if (!journal.files[i])
+            continue;
+        SetBytes one;
+        one[i] = journal.files[i];
+        if (writeInPlace(one, folder.st, true, {}).failed != kFileCount) {
+            recovery.unapplied[i] = std::move(journal.files[i]);
+            whole = false;
+        }
+    }
+    if (whole)
+        dropJournal(state.get(), folder);
+    return recovery;
+}
+
+std::string NoticeText(const SetRecovery &recovery)
+{
+    switch (recovery.notice) {
+    case SetRecovery::Notice::None:
+        break;
+    case SetRecovery::Notice::JournalLeftAlone:
+        return "Запись незаконченного сохранения " + recovery.where +
+               " повреждена или чужая; она оставлена как есть, файлы прочитаны без неё.";
+    case SetRecovery::Notice::CannotKeepWhole:
+        return "Папка " + recovery.where +
+               " недоступна: в этой папке три файла знаний сохраняются по одному, и сбой "
+               "питания при сохранении может оставить их разными.";
+    }
+    return {};
 }
 
 } // namespace zufra

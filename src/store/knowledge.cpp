@@ -100,26 +100,26 @@ const std::vector<std::string> &BuiltinPositionRecord()
     return InitialPositionRecord();
 }
 
-void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)
+void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome, std::string *notice)
 {
     outcome = {};
-    // A save cut short after its new set was whole is finished first; where
-    // it cannot be, the new set is read where it stands.
-    const bool finished = CompletePendingSave(".");
-    if (finished)
-        RemoveStaleTemps({kFiles[0].name, kFiles[1].name, kFiles[2].name});
+    const SetRecovery recovery = RecoverSet();
+    if (notice != nullptr)
+        *notice = NoticeText(recovery);
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
         const KnowledgeFile &file = kFiles[i];
-        const std::string source = finished ? file.name : PendingSource(file.name);
-        if (!FileExists(source)) {
+        if (recovery.unapplied[i]) {
+            file.list(knowledge).assignFromFile(*recovery.unapplied[i]);
+        } else if (!FileExists(file.name)) {
             outcome.files[i] = FileOutcome::Missing;
             continue;
-        }
-        try {
-            LoadFromFile(file.list(knowledge), source);
-        } catch (const Error &) {
-            outcome.files[i] = FileOutcome::Failed;
-            throw Error(std::string("Cannot open file ") + file.name);
+        } else {
+            try {
+                LoadFromFile(file.list(knowledge), file.name);
+            } catch (const Error &) {
+                outcome.files[i] = FileOutcome::Failed;
+                throw;
+            }
         }
         outcome.files[i] = FileOutcome::Loaded;
     }
@@ -132,13 +132,13 @@ KnowledgeOutcome LoadKnowledge(Knowledge &knowledge)
     return outcome;
 }
 
-void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome)
+void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome, SaveKind kind)
 {
-    std::vector<FileBytes> files;
+    SetBytes files;
     for (std::size_t i = 0; i < kFiles.size(); ++i)
         if (outcome.maySave(i))
-            files.push_back({kFiles[i].name, kFiles[i].list(knowledge).fileBytes()});
-    SaveFiles(files);
+            files[i] = kFiles[i].list(knowledge).fileBytes();
+    SaveSet(files, kind);
 }
 
 void SaveKnowledge(const Knowledge &knowledge)
@@ -148,11 +148,10 @@ void SaveKnowledge(const Knowledge &knowledge)
 
 void WriteInitialKnowledge()
 {
-    std::vector<FileBytes> files;
-    for (const auto &file : kFiles)
-        files.push_back({file.name, FormatTextList(file.initial())});
-    // The record falls back to 8: the table goes first.
-    SaveFiles(files, InPlaceOrder::InOrder);
+    SetBytes files;
+    for (std::size_t i = 0; i < kFiles.size(); ++i)
+        files[i] = FormatTextList(kFiles[i].initial());
+    SaveSet(files, SaveKind::Final);
 }
 
 void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome)

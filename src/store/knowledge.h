@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/fileset.h"
 #include "store/textlist.h"
 
 #include <array>
@@ -87,23 +88,25 @@ struct KnowledgeOutcome {
 
 // Reads those of the three files in the current folder that exist, in the
 // order table, report, record, and tells in outcome what became of each. A
-// file that exists but cannot be read stops loading there: it is Failed, those
-// after it NotReached, and the Error is thrown. A save that was cut after its
-// new set was whole is finished first (CompletePendingSave), and what such
-// saves left behind goes; where it cannot be finished, the new set is read
-// where it stands.
-void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
+// file that exists but cannot be read, or is too big to hold, stops loading
+// there: it is Failed, those after it NotReached, and the Error is thrown. A
+// save that a kill or a power cut stopped is finished first (RecoverSet);
+// where a file cannot be finished now, its list is read from the journal.
+// notice, when given, gets what the start is to tell once of that (NoticeText),
+// or nothing.
+void LoadKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome, std::string *notice = nullptr);
 KnowledgeOutcome LoadKnowledge(Knowledge &knowledge);
 
-// Writes the lists that outcome allows to their files as a set (SaveFiles): a
-// file that cannot be written leaves all three as they were. Without an
+// Writes the lists that outcome allows to their files as one set (SaveSet):
+// a file that cannot be written leaves all three as they were. Without an
 // outcome all three are written.
-void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome);
+void SaveKnowledge(const Knowledge &knowledge, const KnowledgeOutcome &outcome,
+                   SaveKind kind = SaveKind::Final);
 void SaveKnowledge(const Knowledge &knowledge);
 
 // Writes the initial copies to the three files, then reads the files back.
 // Only the reading back changes outcome, as LoadKnowledge does; a file that
-// cannot be written leaves it as it was. The writing is one set (SaveFiles):
+// cannot be written leaves it as it was. The writing is one set (SaveSet):
 // the three files are all the initial copies or all as they were.
 void RestoreKnowledge(Knowledge &knowledge, KnowledgeOutcome &outcome);
 // The writing half of RestoreKnowledge alone.

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "store/cp1251.h"
 #include "store/filedescriptor.h"
+#include "store/fileset.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -445,46 +446,63 @@ bool FileExists(const std::string &name)
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// What a list can be loaded from: far beyond any table a game builds, and
+// within what the window can show.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
+
+[[noreturn]] void tooBig(const std::string &name, const std::string &reason)
+{
+    throw Error("Файл " + name + " слишком велик: " + reason +
+                ". Он не прочитан и не будет перезаписан");
+}
+
+} // namespace
+
 void LoadFromFile(TextLines &list, const std::string &name)
 {
     // O_NONBLOCK: opening a pipe for reading must not wait for a writer; it is
     // refused below like every other file that is not a regular one.
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // OpenInFolder: in a shared sticky folder another user's link is not
+    // followed.
+    FileDescriptor fd(OpenInFolder(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file " + name);
-    // One read as a rule: the size the file had when opened, and one byte
-    // more to see its end in the same read; room the read fills, not cleared
-    // first.
-    std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
-    auto bytes = std::make_unique_for_overwrite<char[]>(room);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == room) {
-            auto more = std::make_unique_for_overwrite<char[]>(2 * room);
-            std::memcpy(more.get(), bytes.get(), size);
-            bytes = std::move(more);
-            room *= 2;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        tooBig(name, std::to_string(st.st_size) + " байт, больше чем " +
+                         std::to_string(kMaxFileBytes) + " байт, которые игра может прочитать");
+    try {
+        // One read as a rule: the size the file had when opened, and one
+        // byte more to see its end in the same read; room the read fills,
+        // not cleared first.
+        std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+        auto bytes = std::make_unique_for_overwrite<char[]>(room);
+        std::size_t size = 0;
+        for (;;) {
+            if (size == room) {
+                if (room > kMaxFileBytes)
+                    tooBig(name, "он растёт, пока его читают");
+                auto more = std::make_unique_for_overwrite<char[]>(2 * room);
+                std::memcpy(more.get(), bytes.get(), size);
+                bytes = std::move(more);
+                room *= 2;
+            }
+            const ssize_t got = ::read(fd.get(), bytes.get() + size, room - size);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw Error("Cannot open file " + name);
+            }
+            size += static_cast<std::size_t>(got);
         }
-        const ssize_t got = ::read(fd.get(), bytes.get() + size, room - size);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error("Cannot open file " + name);
-        }
-        size += static_cast<std::size_t>(got);
+        list.assignFromFile(std::string_view(bytes.get(), size));
+    } catch (const std::bad_alloc &) {
+        tooBig(name, "для его " + std::to_string(st.st_size) + " байт не хватило памяти");
     }
-    list.assignFromFile(std::string_view(bytes.get(), size));
-}
-
-void SaveToFile(const TextLines &list, const std::string &name)
-{
-    // Built in place: a list of an initializer would copy the bytes.
-    std::vector<FileBytes> files;
-    files.push_back({name, list.fileBytes()});
-    SaveFiles(files);
 }
 
 } // namespace zufra

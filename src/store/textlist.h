@@ -97,53 +97,8 @@ std::string FormatTextList(const std::vector<std::string> &lines);
 bool FileExists(const std::string &name);
 
 // Replaces the list's lines with the file's; throws Error("Cannot open file
-// <name>") when it cannot be read.
+// <name>") when it cannot be read, and a Russian Error naming the file and why
+// when it is too big to be held.
 void LoadFromFile(TextLines &list, const std::string &name);
-
-// Writes the list to a temporary file beside <name>, flushes it to disk and
-// renames it over <name>, so the old file stays whole on any failure. Throws
-// Error("Cannot create file <name>").
-void SaveToFile(const TextLines &list, const std::string &name);
-
-// One file and the bytes it is to hold.
-struct FileBytes {
-    std::string name;
-    std::string bytes;
-};
-
-// Writes several files as a set: each to its temporary file first, and only
-// when every one is written and flushed are they put in place, under a record
-// in the first file's folder that the next save or start finishes, so that a
-// failure or a kill at any point leaves the old set or the new one. A failed
-// flush of the folder fails the save. Where no file can be made, each file is
-// written in place, its room taken before its first byte changes. Throws
-// Error("Cannot create file <name>") naming the file that fails, or the first
-// one where the set as a whole does.
-//
-// Files written in place can only go one after another, and a kill between
-// two leaves them apart: order says which goes first. A position record
-// whose number rises goes before its table (LastFirst), one whose number
-// falls after it (InOrder), so that such a cut skips a number rather than
-// gives one twice.
-enum class InPlaceOrder { LastFirst, InOrder };
-void SaveFiles(const std::vector<FileBytes> &files, InPlaceOrder order = InPlaceOrder::LastFirst);
-
-// Finishes the renames of a set that a save in folder left unfinished after
-// its new set was whole on disk. False when they cannot be finished now: the
-// record stays, and PendingSource tells where the new bytes are.
-bool CompletePendingSave(const std::string &folder = ".");
-// Removes the temporary files of the named files, and of a record in folder,
-// that a save killed before its set was whole left behind. Only once
-// CompletePendingSave has gone through: until then they may be the only copy
-// of the new set.
-void RemoveStaleTemps(const std::vector<std::string> &names, const std::string &folder = ".");
-// The file that holds name's newest whole bytes: name, or the temporary file
-// of an unfinished set that is to replace it.
-std::string PendingSource(const std::string &name);
-
-// Whether this user can flush the folder's entries to disk. A folder of mode
-// 0333 (write and search, no read) cannot be opened for it, and a save there
-// is only as safe as the file system keeps it unflushed.
-bool FolderCanBeFlushed(const std::string &folder = ".");
 
 } // namespace zufra

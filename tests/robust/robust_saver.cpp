@@ -1,7 +1,7 @@
 // Saves the three knowledge lists in the given folder over and over, the two
 // versions in turn, through the store's own SaveKnowledge, until it is
-// killed. Prints "ready" once it is about to start, and "saved" after each
-// whole save, so that the test knows which save a kill cut short.
+// killed: a learned position's save and an end's save in turn. Prints "ready" once it is about to
+// start, and "saved" after each whole save, so that the test knows which save a kill cut short.
 #include "savecontents.h"
 
 #include "store/knowledge.h"
@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     // The new version first, so that even a kill after one whole save shows it.
     for (unsigned round = 1;; ++round) {
-        zufra::SaveKnowledge(versions[round % 2]);
+        zufra::SaveKnowledge(versions[round % 2], zufra::KnowledgeOutcome::allLoaded(),
+                             round % 2 == 1 ? zufra::SaveKind::Learned : zufra::SaveKind::Final);
         std::puts("saved");
         std::fflush(stdout);
     }

@@ -7,6 +7,8 @@
 //   robust_sweeper FOLDER learn    a position learned (0, 6, 6), then its save
 //   robust_sweeper FOLDER close    a line typed into the report, then the close's save
 //   robust_sweeper FOLDER restore  the restore of the initial lists
+//   robust_sweeper FOLDER start    only the start: "loaded", "notice: <text>" or
+//                                  "load failed: <message>"
 #include "core/error.h"
 #include "game/gamestate.h"
 #include "game/learning.h"
@@ -25,13 +27,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     const std::string kind = argv[2];
-    zufra::StringList lists[3];
+    // The built-in lists, as the program holds them before any file is read.
+    zufra::StringList lists[3] = {zufra::StringList(zufra::BuiltinLosingTable()),
+                                  zufra::StringList(zufra::BuiltinGameReport()),
+                                  zufra::StringList(zufra::BuiltinPositionRecord())};
     zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
     zufra::KnowledgeOutcome outcome;
     zufra::TGameState state;
     zufra::SetStartupDefaults(state);
+    std::string notice;
     try {
-        zufra::LoadKnowledge(knowledge, outcome);
+        zufra::LoadKnowledge(knowledge, outcome, &notice);
         if (const std::string damage = zufra::ReadPositionRecord(state, lists[2], lists[0]);
             !damage.empty()) {
             std::printf("load failed: %s\n", damage.c_str());
@@ -41,6 +47,12 @@ int main(int argc, char *argv[])
         std::printf("load failed: %s\n", error.what());
         return 3;
     }
+    if (kind == "start") {
+        std::printf("%s\n", notice.empty() ? "loaded" : ("notice: " + notice).c_str());
+        return 0;
+    }
+    if (!notice.empty())
+        std::printf("notice: %s\n", notice.c_str());
     if (kind == "learn") {
         state.StartCounts = {0, 6, 6};
         state.StartTexts = {"0", "6", "6"};
@@ -57,7 +69,9 @@ int main(int argc, char *argv[])
         if (kind == "restore")
             zufra::RestoreKnowledge(knowledge, outcome);
         else
-            zufra::SaveKnowledge(knowledge, outcome);
+            zufra::SaveKnowledge(knowledge, outcome,
+                                 kind == "learn" ? zufra::SaveKind::Learned
+                                                 : zufra::SaveKind::Final);
     } catch (const zufra::Error &error) {
         result = std::string("failed: ") + error.what();
     }

@@ -1,7 +1,7 @@
 // A process killed while it saves the knowledge files leaves, once the next
 // start has finished what it left, the three files byte for byte the set
-// before the cut save or the one it was writing, never a cut or a mix, and
-// no other file beside them.
+// before the cut save or the one it was writing, never a cut or a mix, no
+// other file beside them, and no journal left in the state folder.
 #include "savecontents.h"
 
 #include "store/knowledge.h"
@@ -81,6 +81,14 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    // The saver and the starts here share a state folder of their own.
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const QDir journals(state.filePath(QStringLiteral("zufra")));
+    const auto journalCount = [&] {
+        return journals.entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+    };
     QByteArray versions[robust::kFileCount][2];
     std::array<int, robust::kFileCount> onDisk{}; // the version each file holds
     for (int file = 0; file < robust::kFileCount; ++file) {
@@ -116,7 +124,7 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
         QCOMPARE(onDisk[file], first);
     int version = first; // the version the three files hold
     int kills = 0;
-    int finishedAtStart = 0; // kills after a save's new set was whole, before its renames
+    int finishedAtStart = 0; // kills after a save's journal was in place, before it went
     int afterWholeSaves = 0; // kills after at least one whole save
     QElapsedTimer clock;
     clock.start();
@@ -133,8 +141,9 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
         const int cut = (saves + 1) % 2;
         // The next start finishes what the kill left, and only then are the
         // files read.
-        finishedAtStart += QFileInfo::exists(folder.filePath(".zufra-save"));
+        finishedAtStart += journalCount() > 0;
         startInFolder(folder.path());
+        QCOMPARE(journalCount(), 0);
         const QStringList entries =
             QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         QCOMPARE(entries, (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
@@ -168,13 +177,7 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     QVERIFY(finishedAtStart > 0);
     QVERIFY(afterWholeSaves > 0);
 
-    // One ordinary save takes away what the kills left, and only that: names
-    // that merely look like a temporary file's stay.
-    const QStringList lookAlikes{".pdsk.txt.ABCDEFGH", ".pdsk.txt.abcdefg", ".pdsk.txt.backup"};
-    for (const QString &name : lookAlikes) {
-        QFile file(folder.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    // One ordinary save after all that writes the set and leaves nothing else.
     zufra::StringList lists[robust::kFileCount];
     for (int file = 0; file < robust::kFileCount; ++file)
         lists[file].assign(robust::savedLines(file, 0));
@@ -182,14 +185,12 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     QVERIFY(QDir::setCurrent(folder.path()));
     zufra::SaveKnowledge({lists[0], lists[1], lists[2]});
     QDir::setCurrent(previous);
-    QStringList expected = lookAlikes;
-    for (const char *name : kFiles)
-        expected << name;
-    expected.sort();
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
-             expected);
+             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
     for (int file = 0; file < robust::kFileCount; ++file)
         QCOMPARE(readFile(folder.filePath(kFiles[file])), versions[file][0]);
+    QCOMPARE(journalCount(), 0);
+    qunsetenv("XDG_STATE_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestKilledSave)

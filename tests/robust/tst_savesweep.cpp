@@ -1,16 +1,11 @@
 // Every save of the knowledge files, failed or killed at each of its system
-// calls in turn: one open, write, fsync or rename made to fail with EIO, or
-// the process killed there, by strace. After each, the next start must find
-// exactly the set before the save or the set it was writing, tell a failure
-// unless the set was finished, leave no other file, and give the next
-// position learned a number the table does not hold yet. The sets are
-// written here from the game's own rules, not taken from the store.
-#include "core/error.h"
-#include "game/gamestate.h"
-#include "game/learning.h"
-#include "store/knowledge.h"
-#include "store/textlist.h"
-
+// calls in turn: one open, write, flush, rename or removal made to fail with
+// EIO, or the process killed there, by strace. After each, the next start (a
+// process of the same user) must find exactly the set before the save or the
+// set it was writing, tell nothing, leave no other file in the game's folder
+// nor a journal in the state folder, and give the next position learned a
+// number the table does not hold yet. The sets are written here from the
+// game's own rules, not taken from the store.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +26,8 @@ namespace {
 using FileSet = std::array<QByteArray, 3>; // table, report, record
 
 const char *const kFiles[3] = {"pdsk.txt", "othcet.txt", "pozicia.txt"};
-const char *const kCalls[] = {"openat", "write", "fsync", "rename"};
+const char *const kCalls[] = {"openat",    "pwrite64",  "fdatasync", "fsync",   "renameat",
+                              "renameat2", "fallocate", "ftruncate", "unlinkat"};
 
 QByteArray cp1251(const QStringList &lines)
 {
@@ -112,16 +109,76 @@ struct Run {
     QByteArray trace;
 };
 
-Run sweep(const QString &folder, const QString &kind, const QStringList &straceOptions)
+// Where a sweep runs: the game's folder and the state folder of the user it
+// runs as, and that user: the test's own, or nobody through strace -u (with
+// sudo -n where the test is not root). The sweeper is copied where nobody
+// may run it, as the build tree may lie in a folder only its owner enters.
+struct Place {
+    QTemporaryDir folder;
+    QTemporaryDir state;
+    bool asNobody = false;
+
+    Place() = default;
+    Place(const Place &) = delete;
+    Place &operator=(const Place &) = delete;
+    ~Place();
+};
+
+QString sweeperCopy()
+{
+    static QTemporaryDir dir;
+    static const QString copy = [] {
+        const QString path = dir.filePath(QStringLiteral("robust_sweeper"));
+        if (!QFile::copy(QStringLiteral(ROBUST_SWEEPER), path))
+            return QString();
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+        return path;
+    }();
+    return copy;
+}
+
+// How a command runs as root here: itself when the test is root, else under
+// sudo -n; empty when neither can be had.
+std::optional<QStringList> asRoot()
+{
+    if (::geteuid() == 0)
+        return QStringList{};
+    if (QProcess::execute(QStringLiteral("sudo"), {QStringLiteral("-n"), QStringLiteral("true")}) ==
+        0)
+        return QStringList{QStringLiteral("sudo"), QStringLiteral("-n")};
+    return std::nullopt;
+}
+
+// What nobody made goes back to the test's user, so that the folders go.
+Place::~Place()
+{
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    if (!asNobody)
+        return;
+    QStringList command = asRoot().value_or(QStringList{});
+    command << QStringLiteral("chown") << QStringLiteral("-R") << QString::number(::geteuid())
+            << state.path();
+    QProcess::execute(command.takeFirst(), command);
+}
+
+Run sweep(const Place &place, const QString &kind, const QStringList &straceOptions)
 {
     QProcess process;
-    QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq")};
-    arguments << straceOptions << QStringLiteral(ROBUST_SWEEPER) << folder << kind;
-    // A sanitized build's leak check cannot run under a tracer.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("strace"), arguments);
+    QStringList command;
+    if (place.asNobody)
+        command << *asRoot();
+    command << QStringLiteral("strace") << QStringLiteral("-f") << QStringLiteral("-qq");
+    if (place.asNobody)
+        command << QStringLiteral("-u") << QStringLiteral("nobody");
+    command << straceOptions;
+    if (!straceOptions.contains(QStringLiteral("-o")))
+        command << QStringLiteral("-o") << QStringLiteral("/dev/null");
+    // sudo keeps no environment: it is given on the command line.
+    command << QStringLiteral("env") << QStringLiteral("XDG_STATE_HOME=") + place.state.path()
+            << QStringLiteral("ASAN_OPTIONS=detect_leaks=0") // no leak check under a tracer
+            << sweeperCopy() << place.folder.path() << kind;
+    process.start(command.takeFirst(), command);
     if (!process.waitForFinished(20000)) {
         process.kill();
         process.waitForFinished();
@@ -138,48 +195,62 @@ Run sweep(const QString &folder, const QString &kind, const QStringList &straceO
 // position learned there would get: 0 when that number stands in the table.
 struct Start {
     FileSet files;
-    QStringList others; // files beside the three
+    QStringList others; // files beside the three, and journals left
     QString error;
     int nextNumber = 0;
 };
 
-Start nextStart(const QString &folder)
+Start nextStart(const Place &place)
 {
     Start start;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder);
-    zufra::StringList lists[3];
-    zufra::Knowledge knowledge{lists[0], lists[1], lists[2]};
-    zufra::KnowledgeOutcome outcome;
-    zufra::TGameState state;
-    zufra::SetStartupDefaults(state);
-    try {
-        zufra::LoadKnowledge(knowledge, outcome);
-        if (const std::string damage = zufra::ReadPositionRecord(state, lists[2], lists[0]);
-            !damage.empty())
-            start.error = QString::fromStdString(damage);
-        // 1, 6, 7 passes against both 2, 4, 6 and 0, 6, 6.
-        state.StartCounts = {1, 6, 7};
-        state.StartTexts = {"1", "6", "7"};
-        zufra::RecordLosingPosition(state, knowledge, outcome);
-    } catch (const zufra::Error &error) {
-        start.error = QString::fromStdString(error.what());
-    }
-    QDir::setCurrent(previous);
-    start.files = onDisk(folder);
-    start.others = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Run run = sweep(place, QStringLiteral("start"), {});
+    if (run.result != QLatin1String("loaded"))
+        start.error = run.result;
+    start.files = onDisk(place.folder.path());
+    start.others =
+        QDir(place.folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const char *name : kFiles)
         start.others.removeOne(QLatin1String(name));
-    // The number of each row of the table, as its first word.
+    for (const QString &left :
+         QDir(place.state.path() + QStringLiteral("/zufra"))
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        start.others << QStringLiteral("journal ") + left;
+    // The number of each row of the table, as its first word, and the number
+    // the record gives the next position.
     std::map<int, int> rows;
-    for (int i = 2; i < lists[0].count(); ++i)
-        ++rows[QString::fromStdString(lists[0].get(i))
-                   .section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)
-                   .toInt()];
-    const int learned = state.PositionCount;
-    start.nextNumber =
-        rows[learned] == 1 && rows.size() == std::size_t(lists[0].count() - 2) ? learned : 0;
+    const QList<QByteArray> table = start.files[0].split('\n');
+    int count = 0;
+    for (qsizetype i = 2; i < table.size(); ++i) {
+        if (table[i].trimmed().isEmpty())
+            continue;
+        ++count;
+        ++rows[table[i].trimmed().split(' ').value(0).toInt()];
+    }
+    const int next = start.files[2].split('\r').value(0).toInt() + 1;
+    start.nextNumber = rows.count(next) == 0 && rows.size() == std::size_t(count) ? next : 0;
     return start;
+}
+
+bool prepare(Place &place, const FileSet &before, bool inPlace)
+{
+    if (!place.folder.isValid() || !place.state.isValid() || !seed(place.folder.path(), before))
+        return false;
+    if (!inPlace)
+        return true;
+    place.asNobody = true;
+    for (const char *name : kFiles)
+        if (::chmod(QFile::encodeName(place.folder.filePath(QLatin1String(name))).constData(),
+                    0666) != 0)
+            return false;
+    const QStringList root = *asRoot();
+    const auto run = [&](QStringList command) {
+        command = root + command;
+        return QProcess::execute(command.takeFirst(), command) == 0;
+    };
+    // The state folder is nobody's own, as every user has one.
+    return ::chmod(QFile::encodeName(place.state.path()).constData(), 0755) == 0 &&
+           ::chmod(QFile::encodeName(place.folder.path()).constData(), 0555) == 0 &&
+           run({QStringLiteral("chown"), QStringLiteral("nobody"), place.state.path()});
 }
 
 // How many calls of each kind the process makes before the save and in it,
@@ -245,14 +316,14 @@ void TestSaveSweep::everyCallOfASave()
     QFETCH(FileSet, after);
 
     // A run without faults, traced, to find the save's calls.
-    QTemporaryDir plain;
-    QVERIFY(seed(plain.path(), before));
+    Place plain;
+    QVERIFY(prepare(plain, before, false));
     QString traced = QStringList(std::begin(kCalls), std::end(kCalls)).join(QLatin1Char(','));
-    const Run reference = sweep(plain.path(), kind,
+    const Run reference = sweep(plain, kind,
                                 {QStringLiteral("-e"), QStringLiteral("trace=%1,chdir").arg(traced),
                                  QStringLiteral("-o"), QStringLiteral("/dev/stderr")});
     QCOMPARE(reference.result, QStringLiteral("saved"));
-    QVERIFY(onDisk(plain.path()) == after);
+    QVERIFY(onDisk(plain.folder.path()) == after);
     const auto calls = callsOfSave(reference.trace);
 
     QStringList table{
@@ -268,15 +339,15 @@ void TestSaveSweep::everyCallOfASave()
         for (int n = 1; n <= count; ++n) {
             for (const QString &fault :
                  {QStringLiteral("error=EIO"), QStringLiteral("signal=SIGKILL")}) {
-                QTemporaryDir folder;
-                QVERIFY(seed(folder.path(), before));
+                Place place;
+                QVERIFY(prepare(place, before, false));
                 const Run run =
-                    sweep(folder.path(), kind,
+                    sweep(place, kind,
                           {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                            QStringLiteral("inject=%1:%2:when=%3")
                                .arg(QLatin1String(name), fault)
                                .arg(first + n)});
-                const Start start = nextStart(folder.path());
+                const Start start = nextStart(place);
                 const bool isOld = start.files == before;
                 const bool isNew = start.files == after;
                 const QString set = isNew   ? QStringLiteral("new")
@@ -321,11 +392,12 @@ void TestSaveSweep::everyCallOfASave()
 }
 
 // A folder its user may not make files in, holding files the user may
-// write: the save writes each file in place, the record first. A failed call
-// (a full disk at the room's reservation included) puts every file back and
-// is told; a kill leaves each file its old or its new bytes (a shrunk one may
-// keep NULs at its end, which read as nothing), never a cut one, and never a
-// number given twice. Run as nobody, so that the folder stops the save.
+// write: the save writes each file in place after its journal. A failed call
+// (a full disk at the room's reservation included) is told, and a kill is
+// not; either way the next start finds the old set or the new one, each file
+// whole, and never a number given twice. Run as nobody, so that the folder
+// stops the save from making files; as root in any folder, and through sudo
+// as an ordinary user.
 void TestSaveSweep::inPlaceNeverTears_data()
 {
     everyCallOfASave_data();
@@ -336,34 +408,24 @@ void TestSaveSweep::inPlaceNeverTears()
     QFETCH(QString, kind);
     QFETCH(FileSet, before);
     QFETCH(FileSet, after);
-    if (::geteuid() != 0)
-        QSKIP("only root can run the save as nobody");
-    const auto prepared = [&](QTemporaryDir &folder) {
-        if (!seed(folder.path(), before))
-            return false;
-        for (const char *name : kFiles)
-            if (::chmod(QFile::encodeName(folder.filePath(QLatin1String(name))).constData(),
-                        0666) != 0)
-                return false;
-        return ::chmod(QFile::encodeName(folder.path()).constData(), 0555) == 0;
-    };
-    const QStringList asNobody{QStringLiteral("-u"), QStringLiteral("nobody")};
+    if (!asRoot())
+        QSKIP("neither root nor sudo -n: nobody cannot be had");
 
-    QTemporaryDir plain;
-    QVERIFY(prepared(plain));
-    const QString calls = QStringLiteral("openat,pwrite64,fsync,fallocate,ftruncate");
-    const Run reference = sweep(
-        plain.path(), kind,
-        asNobody + QStringList{QStringLiteral("-e"), QStringLiteral("trace=%1,chdir").arg(calls),
-                               QStringLiteral("-o"), QStringLiteral("/dev/stderr")});
+    Place plain;
+    QVERIFY(prepare(plain, before, true));
+    const QString calls = QStringList(std::begin(kCalls), std::end(kCalls)).join(QLatin1Char(','));
+    const Run reference = sweep(plain, kind,
+                                {QStringLiteral("-e"), QStringLiteral("trace=%1,chdir").arg(calls),
+                                 QStringLiteral("-o"), QStringLiteral("/dev/stderr")});
     QCOMPARE(reference.result, QStringLiteral("saved"));
-    QVERIFY(onDisk(plain.path()) == after);
+    QVERIFY(onDisk(plain.folder.path()) == after);
     const auto counted = callsOfSave(reference.trace);
 
-    QStringList table{QStringLiteral("| %1, in place | call | fault | the save | each file after "
-                                     "the next start | next number |")
+    QStringList table{QStringLiteral("| %1, in place | call | fault | the save | the next start | "
+                                     "next number |")
                           .arg(kind),
                       QStringLiteral("|---|---|---|---|---|---|")};
+    int runs = 0;
     for (const QString &name : calls.split(QLatin1Char(','))) {
         const auto found = counted.find(name);
         if (found == counted.end())
@@ -373,38 +435,17 @@ void TestSaveSweep::inPlaceNeverTears()
                                                                  : QStringLiteral("error=EIO");
         for (int n = 1; n <= count; ++n) {
             for (const QString &fault : {error, QStringLiteral("signal=SIGKILL")}) {
-                QTemporaryDir folder;
-                QVERIFY(prepared(folder));
+                Place place;
+                QVERIFY(prepare(place, before, true));
                 const Run run =
-                    sweep(folder.path(), kind,
-                          asNobody + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                 QStringLiteral("-e"),
-                                                 QStringLiteral("inject=%1:%2:when=%3")
-                                                     .arg(name, fault)
-                                                     .arg(first + n)});
-                const Start start = nextStart(folder.path());
-                QStringList each;
-                bool allOld = true;
-                bool allNew = true;
+                    sweep(place, kind,
+                          {QStringLiteral("-e"),
+                           QStringLiteral("inject=%1:%2:when=%3").arg(name, fault).arg(first + n)});
+                const Start start = nextStart(place);
+                const bool isOld = start.files == before;
+                const bool isNew = start.files == after;
                 const QString where =
                     QStringLiteral("%1 at %2 #%3 (%4): ").arg(fault, name).arg(n).arg(run.result);
-                for (int i = 0; i < 3; ++i) {
-                    QByteArray bytes = start.files[i];
-                    const bool tail = bytes.endsWith('\0');
-                    while (bytes.endsWith('\0'))
-                        bytes.chop(1);
-                    const bool isOld = bytes == before[i] && !tail;
-                    const bool isNew = bytes == after[i];
-                    allOld = allOld && isOld;
-                    allNew = allNew && isNew && !tail;
-                    each << (isNew && before[i] != after[i]
-                                 ? QStringLiteral("new") +
-                                       (tail ? QStringLiteral(" (NULs)") : QString())
-                             : isOld ? QStringLiteral("old")
-                                     : QStringLiteral("TORN"));
-                    QVERIFY2(isOld || isNew,
-                             qPrintable(where + QLatin1String(kFiles[i]) + " torn"));
-                }
                 const QString what = run.result.startsWith(QLatin1String("failed"))
                                          ? QStringLiteral("told: ") + run.result.mid(8)
                                          : run.result;
@@ -412,23 +453,26 @@ void TestSaveSweep::inPlaceNeverTears()
                              .arg(kind, name)
                              .arg(n)
                              .arg(fault.section(QLatin1Char('='), 1), what,
-                                  each.join(QStringLiteral(", ")))
+                                  isNew   ? QStringLiteral("new")
+                                  : isOld ? QStringLiteral("old")
+                                          : QStringLiteral("MIXED"))
                              .arg(start.nextNumber);
+                ++runs;
+                QVERIFY2(isOld || isNew, qPrintable(where + "a mixed or torn set"));
                 QVERIFY2(start.error.isEmpty(), qPrintable(where + start.error));
+                QVERIFY2(start.others.isEmpty(), qPrintable(where + start.others.join(' ')));
                 QVERIFY2(start.nextNumber > 0, qPrintable(where + "a number given twice"));
-                // A write that failed puts the old set back; a restore's
-                // read-back that failed comes after the whole new set.
-                if (run.result == QLatin1String("saved") ||
-                    run.result.startsWith(QLatin1String("failed: Cannot open")))
-                    QVERIFY2(allNew, qPrintable(where + "not all is new"));
-                else if (run.result != QLatin1String("killed"))
-                    QVERIFY2(run.result.startsWith(QLatin1String("failed: Cannot create")) &&
-                                 allOld,
-                             qPrintable(where + "a failure that did not put the old set back"));
+                if (run.result == QLatin1String("saved"))
+                    QVERIFY2(isNew, qPrintable(where + "said saved, but the old set stands"));
+                QVERIFY2(run.result == QLatin1String("saved") ||
+                             run.result == QLatin1String("killed") ||
+                             run.result.startsWith(QLatin1String("failed")),
+                         qPrintable(where + "ended otherwise"));
             }
         }
     }
     qInfo().noquote() << "\n" + table.join(QLatin1Char('\n'));
+    QVERIFY(runs > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSaveSweep)

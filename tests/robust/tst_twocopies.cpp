@@ -670,12 +670,19 @@ void TestTwoCopies::unreadableFolderKeepsOneCopy()
     const QDir dir(folder.path());
     QVERIFY(writeFile(dir.filePath("pozicia.txt"), shortGameRecord()));
     QStringList wrapper;
+    // nobody's own state folder, as every user has one (root's is not nobody's).
+    QTemporaryDir state;
     if (::geteuid() == 0) {
-        for (const QString &path : {folder.path(), dir.filePath("pozicia.txt"), runtime.path()})
+        for (const QString &path :
+             {folder.path(), dir.filePath("pozicia.txt"), runtime.path(), state.path()})
             QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-        wrapper =
-            QStringList{"setpriv",        "--reuid=65534", "--regid=65534",
-                        "--clear-groups", "env",           "XDG_RUNTIME_DIR=" + runtime.path()};
+        wrapper = QStringList{"setpriv",
+                              "--reuid=65534",
+                              "--regid=65534",
+                              "--clear-groups",
+                              "env",
+                              "XDG_RUNTIME_DIR=" + runtime.path(),
+                              "XDG_STATE_HOME=" + state.path()};
     }
     QVERIFY(setMode(runtime.path(), 0700));
     QVERIFY(setMode(folder.path(), 0333));

@@ -13,6 +13,7 @@
 
 #include "core/error.h"
 
+#include <cstdlib>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -77,12 +78,17 @@ inline QStringList folderEntries()
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Makes a fresh temporary folder the working folder for one test.
+// Makes a fresh temporary folder the working folder for one test, with a
+// fresh state folder of the player's beside it (XDG_STATE_HOME), so that no
+// test sees another's journals, nor the user's own.
 class WorkingFolder {
 public:
     void enter()
     {
         m_previous = QDir::currentPath();
+        m_state = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_state->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -91,10 +97,19 @@ public:
     {
         QDir::setCurrent(m_previous);
         m_dir.reset();
+        m_state.reset();
+    }
+    // The game's state folder in this test's XDG_STATE_HOME.
+    QString stateFolder() const { return m_state->path() + "/zufra"; }
+    // What it holds: the journals of unfinished saves.
+    QStringList journals() const
+    {
+        return QDir(stateFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
 private:
     QString m_previous;
+    std::unique_ptr<QTemporaryDir> m_state;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -117,11 +132,16 @@ inline std::optional<bool> asNobody(const std::function<bool()> &action)
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 ||
             ::geteuid() == 0)
             ::_exit(77);
+        // A state folder of its own, as every user has one.
+        char state[] = "/tmp/zufra-nobody-XXXXXX";
+        if (::mkdtemp(state) == nullptr || ::setenv("XDG_STATE_HOME", state, 1) != 0)
+            ::_exit(77);
         bool ok = false;
         try {
             ok = action();
         } catch (...) {
         }
+        QDir(QString::fromLocal8Bit(state)).removeRecursively();
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;

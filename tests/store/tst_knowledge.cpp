@@ -116,8 +116,8 @@ void TestKnowledge::constantsOnDisk()
     QFETCH(int, size);
     QFETCH(QByteArray, bytes);
 
-    SaveToFile(StringList(storetest::fromQt(lines)), "list.txt");
-    const QByteArray written = readBytes("list.txt");
+    const QByteArray written =
+        QByteArray::fromStdString(FormatTextList(StringList(storetest::fromQt(lines)).lines()));
     QCOMPARE(written.size(), size);
     QCOMPARE(written, bytes);
 }

@@ -58,20 +58,6 @@ void makeObstacle(Obstacle obstacle, const QString &name)
     }
 }
 
-ino_t inodeOf(const QString &name)
-{
-    struct stat st = {};
-    ::stat(name.toLocal8Bit().constData(), &st);
-    return st.st_ino;
-}
-
-mode_t modeOf(const QString &name)
-{
-    struct stat st = {};
-    ::stat(name.toLocal8Bit().constData(), &st);
-    return st.st_mode & 0777;
-}
-
 } // namespace
 
 class TestTextList : public QObject {
@@ -96,25 +82,8 @@ private slots:
     void fileExists();
     void loadFailure_data();
     void loadFailure();
-
-    void saveCreatesPlainFile_data();
-    void saveCreatesPlainFile();
-    void saveReplacesKeepingMode();
-    void saveWritesThroughLink();
-    void saveFailure_data();
-    void saveFailure();
-    void saveFailsMidway();
-    void saveRefusesReadOnlyFile();
-    void saveAsUser_data();
-    void saveAsUser();
-    void saveThroughLink_data();
-    void saveThroughLink();
-    void saveRemovesStaleTemps();
-    void saveFilesAsASet_data();
-    void saveFilesAsASet();
-    void unfinishedSetIsFinished_data();
-    void unfinishedSetIsFinished();
-    void saveInAFolderThatCannotBeRead();
+    void tooBigIsTold_data();
+    void tooBigIsTold();
 
 private:
     storetest::WorkingFolder m_folder;
@@ -193,8 +162,6 @@ void TestTextList::roundTrip()
     QCOMPARE(toQt(list.lines()), lines);
     QCOMPARE(toQt(ParseTextList(file.toStdString())), lines);
 
-    SaveToFile(list, "list.txt");
-    QCOMPARE(readBytes("list.txt"), saved);
     QCOMPARE(QByteArray::fromStdString(FormatTextList(list.lines())), saved);
 }
 
@@ -209,14 +176,15 @@ void TestTextList::everyByteButBreaksSurvives()
     StringList list;
     LoadFromFile(list, "bytes.txt");
     QCOMPARE(list.count(), 2);
-    SaveToFile(list, "bytes.txt");
-    QCOMPARE(readBytes("bytes.txt"), line + "\r\n" + line + "\r\n");
+    QCOMPARE(QByteArray::fromStdString(FormatTextList(list.lines())),
+             line + "\r\n" + line + "\r\n");
 }
 
 void TestTextList::unencodableBecomesQuestionMark()
 {
-    SaveToFile(StringList({"café €", "\xff", "中"}), "list.txt");
-    QCOMPARE(readBytes("list.txt"), QByteArray("caf? \x88\r\n?\r\n?\r\n"));
+    const StringList list({"café €", "\xff", "中"});
+    QCOMPARE(QByteArray::fromStdString(FormatTextList(list.lines())),
+             QByteArray("caf? \x88\r\n?\r\n?\r\n"));
 }
 
 // Lines replaced by longer and shorter ones, and added, leave the others as
@@ -424,394 +392,61 @@ void TestTextList::loadFailure()
     QCOMPARE(toQt(list.lines()), QStringList{"kept"});
 }
 
-void TestTextList::saveCreatesPlainFile_data()
+// A file too big to hold is named with the reason, and the list keeps its
+// lines: a sparse 4 GiB file by its size, and one within the size under a
+// memory limit by the memory it would take. The limited load runs in a child,
+// whose answer is whether it saw the expected message.
+void TestTextList::tooBigIsTold_data()
 {
-    QTest::addColumn<int>("mask");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("memoryLimit"); // 0: none
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("022") << 0022 << 0644;
-    QTest::newRow("077") << 0077 << 0600;
-    QTest::newRow("000") << 0000 << 0666;
+    QTest::newRow("sparse 4 GiB") << (qint64(4) << 30) << qint64(0)
+                                  << QString("4294967296 байт, больше чем 1073741824 байт, "
+                                             "которые игра может прочитать");
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own reservations do not live under an address limit.
+    QTest::newRow("256 MiB under a memory limit")
+        << (qint64(256) << 20) << (qint64(128) << 20)
+        << QString("для его 268435456 байт не хватило памяти");
+#endif
 }
 
-void TestTextList::saveCreatesPlainFile()
+void TestTextList::tooBigIsTold()
 {
-    QFETCH(int, mask);
-    QFETCH(int, mode);
-
-    const mode_t previous = ::umask(static_cast<mode_t>(mask));
-    SaveToFile(StringList({"a"}), "list.txt");
-    ::umask(previous);
-    QCOMPARE(int(modeOf("list.txt")), mode);
-    QCOMPARE(folderEntries(), QStringList{"list.txt"});
-}
-
-void TestTextList::saveReplacesKeepingMode()
-{
-    QVERIFY(writeBytes("list.txt", "old\r\n"));
-    QCOMPARE(::chmod("list.txt", 0640), 0);
-    SaveToFile(StringList({"new"}), "list.txt");
-    QCOMPARE(readBytes("list.txt"), QByteArray("new\r\n"));
-    QCOMPARE(int(modeOf("list.txt")), 0640);
-    QCOMPARE(folderEntries(), QStringList{"list.txt"});
-}
-
-void TestTextList::saveWritesThroughLink()
-{
-    makeObstacle(Obstacle::LinkToFile, "pdsk.txt");
-    SaveToFile(StringList({"new"}), "pdsk.txt");
-    QVERIFY(QFileInfo("pdsk.txt").isSymLink());
-    QCOMPARE(readBytes("real.txt"), QByteArray("new\r\n"));
-    QCOMPARE(folderEntries(), (QStringList{"pdsk.txt", "real.txt"}));
-}
-
-// Failures that stop root too. Whatever stood there stays, and no temporary
-// file is left behind.
-void TestTextList::saveFailure_data()
-{
-    QTest::addColumn<Obstacle>("obstacle");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("entries");
-
-    QTest::newRow("folder") << Obstacle::Folder << "pdsk.txt" << QStringList{"pdsk.txt"};
-    QTest::newRow("link to folder")
-        << Obstacle::LinkToFolder << "pdsk.txt" << QStringList{"pdsk.txt", "realdir"};
-    QTest::newRow("fifo") << Obstacle::Fifo << "pdsk.txt" << QStringList{"pdsk.txt"};
-    QTest::newRow("under a file") << Obstacle::RegularFile << "pdsk.txt/x"
-                                  << QStringList{"pdsk.txt"};
-    QTest::newRow("missing folder") << Obstacle::None << "sub/pdsk.txt" << QStringList{};
-    QTest::newRow("folder on proc") << Obstacle::None << "/proc/zufra-pdsk.txt" << QStringList{};
-}
-
-void TestTextList::saveFailure()
-{
-    QFETCH(Obstacle, obstacle);
-    QFETCH(QString, name);
-    QFETCH(QStringList, entries);
-    makeObstacle(obstacle, "pdsk.txt");
-    const QByteArray before = readBytes("pdsk.txt");
-    const bool wasFolder = QFileInfo("pdsk.txt").isDir();
-
-    QCOMPARE(errorOf([&] { SaveToFile(StringList({"new"}), name.toStdString()); }),
-             "Cannot create file " + name);
-    QCOMPARE(folderEntries(), entries);
-    QCOMPARE(readBytes("pdsk.txt"), before);
-    QCOMPARE(QFileInfo("pdsk.txt").isDir(), wasFolder);
-}
-
-// The file size limit cuts the write short after a few bytes: the old file
-// must stay whole.
-void TestTextList::saveFailsMidway()
-{
-    const QByteArray old = "old table\r\nrow 1\r\n";
-    QVERIFY(writeBytes("pdsk.txt", old));
-    const StringList big(std::vector<std::string>(100, std::string(46, 'x')));
-
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = 100;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const QString error = errorOf([&] { SaveToFile(big, "pdsk.txt"); });
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
-    QCOMPARE(error, QString("Cannot create file pdsk.txt"));
-    QCOMPARE(readBytes("pdsk.txt"), old);
-    QCOMPARE(folderEntries(), QStringList{"pdsk.txt"});
-}
-
-// A file the user made read-only is not replaced behind the user's back.
-void TestTextList::saveRefusesReadOnlyFile()
-{
-    if (::geteuid() == 0)
-        QSKIP("root may write any file");
-    QVERIFY(writeBytes("pdsk.txt", "old\r\n"));
-    QCOMPARE(::chmod("pdsk.txt", 0444), 0);
-    QCOMPARE(errorOf([&] { SaveToFile(StringList({"new"}), "pdsk.txt"); }),
-             QString("Cannot create file pdsk.txt"));
-    QCOMPARE(readBytes("pdsk.txt"), QByteArray("old\r\n"));
-    QCOMPARE(folderEntries(), QStringList{"pdsk.txt"});
-}
-
-// A user who may write the file but not its folder: no temporary file can be
-// made beside it, so the file itself is written, as a plain write would. Where
-// the folder allows, the file is still replaced whole by a rename (a new
-// inode). Run as nobody, since root may write anything.
-void TestTextList::saveAsUser_data()
-{
-    QTest::addColumn<int>("folderMode");
-    QTest::addColumn<int>("fileMode"); // -1: no file yet
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<bool>("inPlace");
-
-    QTest::newRow("shared file in a closed folder") << 0555 << 0666 << true << true;
-    QTest::newRow("read-only file in a closed folder") << 0555 << 0444 << false << false;
-    QTest::newRow("no file in a closed folder") << 0555 << -1 << false << false;
-    QTest::newRow("read-only file in an open folder") << 0777 << 0444 << false << false;
-    QTest::newRow("shared file in an open folder") << 0777 << 0666 << true << false;
-    QTest::newRow("no file in an open folder") << 0777 << -1 << true << false;
-    // Others' files in a sticky folder cannot be renamed over, only written.
-    QTest::newRow("shared file in a sticky folder") << 01777 << 0666 << true << true;
-    QTest::newRow("read-only file in a sticky folder") << 01777 << 0444 << false << false;
-}
-
-void TestTextList::saveAsUser()
-{
-    QFETCH(int, folderMode);
-    QFETCH(int, fileMode);
-    QFETCH(bool, saved);
-    QFETCH(bool, inPlace);
-    // Without root the save runs as the owner of folder and file, for whom a
-    // sticky folder is an open one.
-    if ((folderMode & S_ISVTX) != 0 && ::geteuid() != 0)
-        QSKIP("only root can save as another user into a sticky folder");
-
-    // The test's own folder must let nobody through to the shared one.
-    QCOMPARE(::chmod(".", 0755), 0);
-    QVERIFY(QDir().mkdir("shared"));
-    const QString name = "shared/pdsk.txt";
-    const QByteArray old = "old table\r\n";
-    if (fileMode >= 0) {
-        QVERIFY(writeBytes(name, old));
-        QCOMPARE(::chmod(name.toLocal8Bit().constData(), static_cast<mode_t>(fileMode)), 0);
-    }
-    QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
-    const ino_t before = inodeOf(name);
-
-    const std::optional<bool> answer = storetest::asNobody([&] {
-        const auto save = [&] { SaveToFile(StringList({"new", "rows"}), name.toStdString()); };
-        return errorOf(save).isEmpty();
-    });
-    ::chmod("shared", 0755);
-    if (!answer)
-        QSKIP("no unprivileged user to run the save as");
-    QCOMPARE(*answer, saved);
-    QCOMPARE(readBytes(name), saved          ? QByteArray("new\r\nrows\r\n")
-                              : fileMode < 0 ? readBytes(name)
-                                             : old);
-    QCOMPARE(QFileInfo::exists(name), saved || fileMode >= 0);
-    if (saved && fileMode >= 0)
-        QCOMPARE(inodeOf(name) == before, inPlace);
-    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QFileInfo::exists(name) ? QStringList{"pdsk.txt"} : QStringList{});
-}
-
-// Links are written through as a plain open would: one that names a missing
-// file makes that file and stays a link; one to a character device writes
-// into it.
-void TestTextList::saveThroughLink_data()
-{
-    QTest::addColumn<QStringList>("links"); // name, target; then the next pair
-    QTest::addColumn<QString>("written");   // the file that gets the bytes; empty for a device
-    QTest::addColumn<QStringList>("entries");
-
-    QTest::newRow("dangling link") << QStringList{"pdsk.txt", "table.txt"} << "table.txt"
-                                   << QStringList{"pdsk.txt", "table.txt"};
-    QTest::newRow("dangling link into a folder")
-        << QStringList{"pdsk.txt", "sub/table.txt"} << "sub/table.txt"
-        << QStringList{"pdsk.txt", "sub"};
-    QTest::newRow("chain of links ending nowhere")
-        << QStringList{"pdsk.txt", "middle.txt", "middle.txt", "table.txt"} << "table.txt"
-        << QStringList{"middle.txt", "pdsk.txt", "table.txt"};
-    QTest::newRow("link to /dev/null")
-        << QStringList{"pdsk.txt", "/dev/null"} << QString() << QStringList{"pdsk.txt"};
-}
-
-void TestTextList::saveThroughLink()
-{
-    QFETCH(QStringList, links);
-    QFETCH(QString, written);
-    QFETCH(QStringList, entries);
-    QVERIFY(QDir().mkdir("sub"));
-    if (!entries.contains("sub"))
-        QVERIFY(QDir().rmdir("sub"));
-    for (qsizetype i = 0; i + 1 < links.size(); i += 2)
-        QCOMPARE(
-            ::symlink(links[i + 1].toLocal8Bit().constData(), links[i].toLocal8Bit().constData()),
-            0);
-
-    // Twice: the second save finds what the first one made.
-    for (const char *line : {"first", "second"}) {
-        QCOMPARE(errorOf([&] { SaveToFile(StringList({line}), "pdsk.txt"); }), QString());
-        QVERIFY(QFileInfo("pdsk.txt").isSymLink());
-        if (!written.isEmpty())
-            QCOMPARE(readBytes(written), QByteArray(line) + "\r\n");
-        QCOMPARE(folderEntries(), entries);
-    }
-}
-
-// Temporary files of a save killed before its rename go with the next whole
-// save of that file; names that only look alike, and other files' ones, stay.
-void TestTextList::saveRemovesStaleTemps()
-{
-    const QStringList stale{".pdsk.txt.abcdefgh", ".pdsk.txt.0123456z"};
-    const QStringList kept{".pdsk.txt.ABCDEFGH",  ".pdsk.txt.abcdefg",    ".pdsk.txt.abcdefghi",
-                           ".pdsk.txt.abc-efgh",  ".othcet.txt.abcdefgh", "pdsk.txt.abcdefgh",
-                           "..pdsk.txt.abcdefgh", ".pdsk.txtxabcdefgh"};
-    for (const QString &name : stale + kept)
-        QVERIFY(writeBytes(name, "cut\r\n"));
-    // Only files are removed: a folder or a link of the pattern stays.
-    QVERIFY(QDir().mkdir(".pdsk.txt.folder00"));
-    QCOMPARE(::symlink("pdsk.txt", ".pdsk.txt.link0000"), 0);
-
-    SaveToFile(StringList({"new"}), "pdsk.txt");
-    QCOMPARE(readBytes("pdsk.txt"), QByteArray("new\r\n"));
-    QStringList expected =
-        kept + QStringList{"pdsk.txt", ".pdsk.txt.folder00", ".pdsk.txt.link0000"};
-    expected.sort();
-    QCOMPARE(folderEntries(), expected);
-}
-
-// Several files saved as one set: when one of them cannot be written, none
-// changes, whether the others would have been renamed into place or, in a
-// folder the user may not write, written in place. Run as nobody, so that the
-// closed folder and the read-only file stop the save as they stop a user.
-void TestTextList::saveFilesAsASet_data()
-{
-    QTest::addColumn<int>("folderMode");
-    QTest::addColumn<QString>("second"); // what stands as b.txt: "shared", "read-only", "folder"
-    QTest::addColumn<bool>("saved");
-
-    QTest::newRow("open folder, both shared") << 0777 << "shared" << true;
-    QTest::newRow("open folder, second a folder") << 0777 << "folder" << false;
-    QTest::newRow("open folder, second read-only") << 0777 << "read-only" << false;
-    QTest::newRow("closed folder, both written in place") << 0555 << "shared" << true;
-    QTest::newRow("closed folder, second read-only") << 0555 << "read-only" << false;
-    QTest::newRow("closed folder, second a folder") << 0555 << "folder" << false;
-}
-
-void TestTextList::saveFilesAsASet()
-{
-    QFETCH(int, folderMode);
-    QFETCH(QString, second);
-    QFETCH(bool, saved);
-
-    QCOMPARE(::chmod(".", 0755), 0);
-    QVERIFY(QDir().mkdir("shared"));
-    const QByteArray old = "old\r\n";
-    QVERIFY(writeBytes("shared/a.txt", old));
-    QCOMPARE(::chmod("shared/a.txt", 0666), 0);
-    if (second == "folder") {
-        QVERIFY(QDir().mkdir("shared/b.txt"));
-    } else {
-        QVERIFY(writeBytes("shared/b.txt", old));
-        QCOMPARE(::chmod("shared/b.txt", second == "shared" ? 0666 : 0444), 0);
-    }
-    QCOMPARE(::chmod("shared", static_cast<mode_t>(folderMode)), 0);
-
-    const std::optional<bool> answer = storetest::asNobody([] {
-        return errorOf([] {
-                   SaveFiles({{"shared/a.txt", "new a\r\n"}, {"shared/b.txt", "new b\r\n"}});
-               })
-            .isEmpty();
-    });
-    ::chmod("shared", 0755);
-    if (!answer)
-        QSKIP("no unprivileged user to run the save as");
-    QCOMPARE(*answer, saved);
-    QCOMPARE(readBytes("shared/a.txt"), saved ? QByteArray("new a\r\n") : old);
-    if (second != "folder")
-        QCOMPARE(readBytes("shared/b.txt"), saved ? QByteArray("new b\r\n") : old);
-    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"a.txt", "b.txt"}));
-}
-
-// What a save of a.txt and b.txt leaves when it is cut after its record is in
-// place, and what finishing it makes of that. A record that is not whole, or
-// that names anything but temporary files beside their targets, was never a
-// save's promise: it goes, and the temporary files with it.
-void TestTextList::unfinishedSetIsFinished_data()
-{
-    QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<QStringList>("temps"); // which temporary files still stand
-    QTest::addColumn<bool>("bIsFolder");    // b.txt became a folder: no rename can finish
-    QTest::addColumn<bool>("finished");
-    QTest::addColumn<QByteArray>("a"); // a.txt and b.txt afterwards
-    QTest::addColumn<QByteArray>("b");
-
-    const QByteArray whole = "zufra save\na.txt\n.a.txt.aaaaaaaa\nb.txt\n.b.txt.bbbbbbbb\nend\n";
-    const QStringList both{".a.txt.aaaaaaaa", ".b.txt.bbbbbbbb"};
-    QTest::newRow("cut before the first rename")
-        << whole << both << false << true << QByteArray("new a") << QByteArray("new b");
-    QTest::newRow("cut after the first rename")
-        << whole << QStringList{".b.txt.bbbbbbbb"} << false << true << QByteArray("new a")
-        << QByteArray("new b");
-    QTest::newRow("cut after the last rename")
-        << whole << QStringList{} << false << true << QByteArray("new a") << QByteArray("new b");
-    QTest::newRow("record cut short") << whole.left(whole.size() - 4) << both << false << true
-                                      << QByteArray("old a") << QByteArray("old b");
-    QTest::newRow("record naming a file elsewhere")
-        << QByteArray("zufra save\na.txt\nsub/.a.txt.aaaaaaaa\nend\n") << both << false << true
-        << QByteArray("old a") << QByteArray("old b");
-    QTest::newRow("record naming another file")
-        << QByteArray("zufra save\na.txt\nb.txt\nend\n") << both << false << true
-        << QByteArray("old a") << QByteArray("old b");
-    QTest::newRow("a rename that cannot be made")
-        << whole << both << true << false << QByteArray("new a") << QByteArray();
-}
-
-void TestTextList::unfinishedSetIsFinished()
-{
-    QFETCH(QByteArray, record);
-    QFETCH(QStringList, temps);
-    QFETCH(bool, bIsFolder);
-    QFETCH(bool, finished);
-    QFETCH(QByteArray, a);
-    QFETCH(QByteArray, b);
-    QVERIFY(writeBytes("a.txt", temps.contains(".a.txt.aaaaaaaa") ? "old a" : "new a"));
-    if (bIsFolder)
-        QVERIFY(QDir().mkdir("b.txt"));
-    else
-        QVERIFY(writeBytes("b.txt", temps.contains(".b.txt.bbbbbbbb") ? "old b" : "new b"));
-    for (const QString &temp : temps)
-        QVERIFY(writeBytes(temp, temp.startsWith(".a") ? "new a" : "new b"));
-    QVERIFY(writeBytes(".zufra-save", record));
-
-    QCOMPARE(CompletePendingSave("."), finished);
-    if (!finished) {
-        // Until it can be finished, the new bytes are read where they stand.
-        QCOMPARE(PendingSource("b.txt"), std::string(".b.txt.bbbbbbbb"));
-        QCOMPARE(PendingSource("a.txt"), std::string("a.txt"));
-        QCOMPARE(readBytes("a.txt"), a);
-        QVERIFY(QFileInfo::exists(".zufra-save"));
-        QVERIFY(QFileInfo::exists(".b.txt.bbbbbbbb"));
+    QFETCH(qint64, size);
+    QFETCH(qint64, memoryLimit);
+    QFETCH(QString, reason);
+    QVERIFY(writeBytes("pdsk.txt", "row\r\n"));
+    QCOMPARE(::truncate("pdsk.txt", size), 0);
+    const QString expected =
+        "Файл pdsk.txt слишком велик: " + reason + ". Он не прочитан и не будет перезаписан";
+    const auto load = [&] {
+        StringList list({"kept"});
+        const QString error = errorOf([&] { LoadFromFile(list, "pdsk.txt"); });
+        return error == expected && list.lines() == std::vector<std::string>{"kept"};
+    };
+    if (memoryLimit == 0) {
+        QVERIFY(load());
         return;
     }
-    RemoveStaleTemps({"a.txt", "b.txt"});
-    QCOMPARE(readBytes("a.txt"), a);
-    QCOMPARE(readBytes("b.txt"), b);
-    QCOMPARE(folderEntries(), (QStringList{"a.txt", "b.txt"}));
-    QCOMPARE(PendingSource("a.txt"), std::string("a.txt"));
-}
-
-// A folder of mode 0333 (write and search, no read): its user can make and
-// rename files there but can neither flush it nor list it. The save goes
-// through as well as that allows and leaves nothing behind.
-void TestTextList::saveInAFolderThatCannotBeRead()
-{
-    QCOMPARE(::chmod(".", 0755), 0);
-    QVERIFY(QDir().mkdir("shared"));
-    QVERIFY(writeBytes("shared/a.txt", "old a\r\n"));
-    QCOMPARE(::chmod("shared/a.txt", 0666), 0);
-    QCOMPARE(::chmod("shared", 0333), 0);
-    QVERIFY(FolderCanBeFlushed("shared") == (::geteuid() == 0));
-
-    const std::optional<bool> answer = storetest::asNobody([] {
-        return !FolderCanBeFlushed("shared") &&
-               errorOf([] {
-                   SaveFiles({{"shared/a.txt", "new a\r\n"}, {"shared/b.txt", "new b\r\n"}});
-               }).isEmpty();
-    });
-    ::chmod("shared", 0755);
-    if (!answer)
-        QSKIP("no unprivileged user to run the save as");
-    QVERIFY(*answer);
-    QCOMPARE(readBytes("shared/a.txt"), QByteArray("new a\r\n"));
-    QCOMPARE(readBytes("shared/b.txt"), QByteArray("new b\r\n"));
-    QCOMPARE(QDir("shared").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"a.txt", "b.txt"}));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        // What the process maps now, and the limit on top.
+        QFile maps("/proc/self/statm");
+        maps.open(QIODevice::ReadOnly);
+        const qint64 pages = maps.readAll().split(' ').value(0).toLongLong();
+        limit.rlim_cur = rlim_t(pages * ::sysconf(_SC_PAGESIZE) + memoryLimit);
+        ::_exit(::setrlimit(RLIMIT_AS, &limit) == 0 && load() ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_APPLESS_MAIN(TestTextList)

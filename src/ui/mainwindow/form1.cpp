@@ -199,8 +199,11 @@ void TForm1::FormCreate()
 void TForm1::FormShow()
 {
     zufra::Knowledge lists = knowledge();
-    guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome); });
+    std::string notice;
+    guarded([&] { zufra::LoadKnowledge(lists, m_knowledgeOutcome, &notice); });
     showLists();
+    if (!notice.empty())
+        m_dialogs.messageDlg(QString::fromStdString(notice), Dialogs::Kind::Warning);
     // The counters come from the record as it stands, loaded or not.
     std::string report;
     guarded([&] {

@@ -30,10 +30,10 @@ void KnowledgeKeeper::saveAtClose()
     saved();
 }
 
-std::optional<QString> KnowledgeKeeper::save()
+std::optional<QString> KnowledgeKeeper::save(zufra::SaveKind kind)
 {
     try {
-        zufra::SaveKnowledge(lists(), m_outcome);
+        zufra::SaveKnowledge(lists(), m_outcome, kind);
     } catch (const std::exception &error) {
         return QString::fromStdString(error.what());
     }
@@ -43,12 +43,14 @@ std::optional<QString> KnowledgeKeeper::save()
 
 bool KnowledgeKeeper::saveQuietly()
 {
-    return !save();
+    return !save(zufra::SaveKind::Final);
 }
 
 void KnowledgeKeeper::saveLearned(Dialogs &dialogs)
 {
-    const std::optional<QString> error = save();
+    // Between two ends the journal is the durable copy: the files are not
+    // flushed here, which keeps this save near the cost of one flushed file.
+    const std::optional<QString> error = save(zufra::SaveKind::Learned);
     if (error && !std::exchange(m_learnedFailureTold, true))
         dialogs.failureBox(*error);
 }

@@ -63,7 +63,7 @@ public:
 
 private:
     // A save that says nothing: the store's message when it failed.
-    std::optional<QString> save();
+    std::optional<QString> save(zufra::SaveKind kind);
     void saved();
 
     zufra::StringList m_losingTable;
