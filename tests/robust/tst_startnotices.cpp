@@ -106,10 +106,22 @@ void TestStartNotices::unwritableFolderToldOnce()
     const QDir dir(folder.path());
     QVERIFY(robust::writeFile(dir.filePath("pozicia.txt"), robust::shortGameRecord()));
     QStringList wrapper;
+    // nobody's own state and runtime folders, as every user has them.
+    QTemporaryDir state;
+    QTemporaryDir runtime;
     if (::geteuid() == 0) {
-        for (const QString &path : {folder.path(), dir.filePath("pozicia.txt")})
+        for (const QString &path :
+             {folder.path(), dir.filePath("pozicia.txt"), state.path(), runtime.path()})
             QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-        wrapper = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        QVERIFY(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        wrapper = QStringList{"setpriv",
+                              "--reuid=65534",
+                              "--regid=65534",
+                              "--clear-groups",
+                              "env",
+                              "XDG_STATE_HOME=" + state.path(),
+                              "XDG_RUNTIME_DIR=" + runtime.path()};
     }
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
