@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 
@@ -345,13 +347,19 @@ FolderLock::~FolderLock()
 
 FolderLock::Own FolderLock::lockOwnCopies(const struct stat &folder)
 {
-    // Only a folder that is the player's alone keeps out everyone else.
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    // Only a folder that is the player's alone keeps out everyone else. Where
+    // the session sets none (a bare login, a chroot), the one Qt itself falls
+    // back to, /tmp/runtime-<user>, which it makes 0700 and refuses when it is
+    // someone else's; the checks below hold it all the same.
+    const QByteArray runtime =
+        std::getenv("XDG_RUNTIME_DIR") != nullptr
+            ? QByteArray(std::getenv("XDG_RUNTIME_DIR"))
+            : QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     struct stat st = {};
-    if (runtime == nullptr || runtime[0] != '/' || ::stat(runtime, &st) != 0 ||
-        !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+    if (!runtime.startsWith('/') || ::stat(runtime.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
         return Own::None;
-    const QByteArray base = QByteArray(runtime) + "/zufra-" +
+    const QByteArray base = runtime + "/zufra-" +
                             QByteArray::number(qulonglong(folder.st_dev), 16) + "-" +
                             QByteArray::number(qulonglong(folder.st_ino), 16);
     m_socketPath = base + ".socket";
