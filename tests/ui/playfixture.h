@@ -218,6 +218,29 @@ public:
         return {0, 0};
     }
 
+    // Plays 0, 6, 6 begun by the computer to the human's win: with the
+    // built-in record, learned as position 9.
+    void learnPosition()
+    {
+        click("ToolButton4");
+        typeCounts("0", "6", "6");
+        click("Button1");
+        click("ToolButton3");
+        click("RadioButton2");
+        click("RadioButton4");
+        click("BitBtn1");
+        click("Button2");
+        click("ToolButton1");
+        for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(state().Rows); ++guard) {
+            if (state().Turn == zufra::TTurn::turnComputer) {
+                click("Button3");
+            } else {
+                const auto [row, count] = goodMove(state().Rows);
+                takeChips(row, count);
+            }
+        }
+    }
+
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
 

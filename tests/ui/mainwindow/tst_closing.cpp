@@ -21,28 +21,6 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Plays 0, 6, 6 begun by the computer to the human's win: position 9.
-void learnPosition(PlayFixture &f)
-{
-    f.click("ToolButton4");
-    f.typeCounts("0", "6", "6");
-    f.click("Button1");
-    f.click("ToolButton3");
-    f.click("RadioButton2");
-    f.click("RadioButton4");
-    f.click("BitBtn1");
-    f.click("Button2");
-    f.click("ToolButton1");
-    for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(f.state().Rows); ++guard) {
-        if (f.state().Turn == zufra::TTurn::turnComputer) {
-            f.click("Button3");
-        } else {
-            const auto [row, count] = PlayFixture::goodMove(f.state().Rows);
-            f.takeChips(row, count);
-        }
-    }
-}
-
 const QString kAllThree = u("Не удалось сохранить файлы pdsk.txt, othcet.txt и pozicia.txt.\n"
                             "Закрыть программу без сохранения?");
 
@@ -87,11 +65,11 @@ void TestClosing::learnedSaveFailureIsToldOnce()
 {
     PlayFixture f;
     QVERIFY(QDir().mkdir("pdsk.txt"));
-    learnPosition(f);
+    f.learnPosition();
     QCOMPARE(f.positionRecord(), (QStringList{"9", "0", "6", "6"}));
     QCOMPARE(f.dialogs.takeShown(), QStringList{"failure: Cannot create file pdsk.txt"});
     QVERIFY(!QFile::exists("pozicia.txt"));
-    learnPosition(f);
+    f.learnPosition();
     QCOMPARE(f.positionRecord(), (QStringList{"10", "0", "6", "6"}));
     QCOMPARE(f.dialogs.takeShown(), QStringList());
 

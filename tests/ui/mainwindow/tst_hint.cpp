@@ -369,24 +369,7 @@ void TestHint::learnedRowShowsAtOnce()
         for (const QChar ch : typed)
             QTest::sendKeyEvent(QTest::Click, table, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
-    // 0, 6, 6 begun by the computer and won by the human: learned as 9.
-    f.click("ToolButton4");
-    f.typeCounts("0", "6", "6");
-    f.click("Button1");
-    f.click("ToolButton3");
-    f.click("RadioButton2");
-    f.click("RadioButton4");
-    f.click("BitBtn1");
-    f.click("Button2");
-    f.click("ToolButton1");
-    for (int guard = 0; guard < 100 && !zufra::AllRowsEmpty(f.state().Rows); ++guard) {
-        if (f.state().Turn == zufra::TTurn::turnComputer) {
-            f.click("Button3");
-        } else {
-            const auto [row, count] = PlayFixture::goodMove(f.state().Rows);
-            f.takeChips(row, count);
-        }
-    }
+    f.learnPosition();
     QCOMPARE(f.state().PositionCount, 9);
 
     QVERIFY(table->isVisible() && f.form->Memo2->isVisible());
