@@ -1,11 +1,12 @@
 #!/bin/bash
 # Power cuts in the middle of each save, on real file systems: the game's
-# folder and the player's state folder on a loop image (ext4, xfs, btrfs where
-# its tools are there) kept on a tmpfs. The real store code (robust_sweeper)
-# runs as a player user under strace, which stops it before every file call;
-# while it is held, the image is copied, which is the disk as a power cut
-# would leave it, page cache lost. Each copy is then mounted and the next
-# start run on it as the player: it must find the old set or the new one.
+# folder and the player's state folder on a loop image (ext4, ext4 with
+# data=writeback, xfs, btrfs where its tools are there) kept on a tmpfs. The
+# real store code (robust_sweeper) runs as a player user under strace, which
+# stops it before every file call; while it is held, the image is copied,
+# which is the disk as a power cut would leave it, page cache lost. Each copy
+# is then mounted and the next start run on it as the player: it must find
+# the old set or the new one.
 # Every save kind (learned, close, restore) in every folder kind (ordinary,
 # 0555 holding writable files, sticky holding another user's writable
 # pdsk.txt). Needs root: run as root, or through sudo -n.
@@ -37,10 +38,12 @@ trap cleanup EXIT
 chmod 0755 "$work"
 install -m 0755 "$sweeper_built" "$work/sweeper"
 
-filesystems=(${ZUFRA_POWERCUT_FS:-ext4 xfs})
+filesystems=(${ZUFRA_POWERCUT_FS:-ext4 ext4-writeback xfs})
 [ -z "${ZUFRA_POWERCUT_FS:-}" ] && command -v mkfs.btrfs >/dev/null && filesystems+=(btrfs)
-declare -A size=([ext4]=32M [xfs]=300M [btrfs]=128M)
-declare -A mountopts=([ext4]="" [xfs]="-o nouuid" [btrfs]="")
+declare -A size=([ext4]=32M [ext4-writeback]=32M [xfs]=300M [btrfs]=128M)
+# ext4 with data=writeback orders no data before its metadata: the harder
+# case for a file written in place.
+declare -A mountopts=([ext4]="" [ext4-writeback]="-o data=writeback" [xfs]="-o nouuid" [btrfs]="")
 calls=openat,pwrite64,fallocate,ftruncate,fdatasync,fsync,renameat,renameat2,unlinkat,close
 
 attach() { # image -> loop device
@@ -84,7 +87,7 @@ for fs in "${filesystems[@]}"; do
         template=$work/$fs-$kind.img
         truncate -s "${size[$fs]}" "$template"
         case $fs in
-        ext4) mkfs.ext4 -q -F "$template" ;;
+        ext4 | ext4-writeback) mkfs.ext4 -q -F "$template" ;;
         *) mkfs."$fs" -q -f "$template" ;;
         esac >/dev/null 2>&1 || { echo "FAIL: mkfs.$fs"; exit 1; }
         mkdir -p "$work/mnt"
