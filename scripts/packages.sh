@@ -75,9 +75,10 @@ ZUFRA_TEST_PACKAGES=(
     # manager, the frame read with xwininfo and xprop; and the system calls
     # of a program that waits under a box.
     wmctrl x11-utils strace
-    # Power cuts on loop images of the file systems users have, FAT through
-    # FUSE where the kernel has no vfat, and a FUSE passthrough view.
-    xfsprogs btrfs-progs dosfstools fusefat bindfs
+    # Power cuts on loop images of the file systems users have (losetup and
+    # mount, and each file system's tools, which a bare system may lack), FAT
+    # through FUSE where the kernel has no vfat, and a FUSE passthrough view.
+    mount e2fsprogs xfsprogs btrfs-progs dosfstools fusefat bindfs
     # The format check of the sources.
     clang-format
     # The desktops people run, for the compositor table: GNOME's mutter with

@@ -61,7 +61,7 @@ std::optional<QString> KnowledgeKeeper::learnedCannotBeKept()
     // be made in the folder.
     bool writable = true;
     for (const char *name : zufra::kKnowledgeFiles) {
-        struct stat st {};
+        struct stat st = {};
         const char *path = ::lstat(name, &st) == 0 ? name : ".";
         writable = writable && ::access(path, W_OK) == 0;
     }
