@@ -790,8 +790,12 @@ int holdForAttack(const char *kind, const char *path)
         fd = ::open(path, O_RDONLY | O_DIRECTORY);
         held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     } else {
+        // A file the player may write too, whatever the holder's umask: the
+        // player's start has nothing else to say of it than of the lock.
         const bool write = std::strcmp(kind, "writelock") == 0;
-        fd = write ? ::open(path, O_RDWR | O_CREAT, 0644) : ::open(path, O_RDONLY);
+        fd = write ? ::open(path, O_RDWR | O_CREAT, 0666) : ::open(path, O_RDONLY);
+        if (write && fd >= 0)
+            ::fchmod(fd, 0666);
         struct flock lock = {};
         lock.l_type = write ? F_WRLCK : F_RDLCK;
         lock.l_whence = SEEK_SET;
