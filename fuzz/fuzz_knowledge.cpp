@@ -210,15 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A game the computer began and lost, from counts accepted in the panel.
     zufra::TGameState state;
     zufra::SetStartupDefaults(state);
-    bool recordRead = true;
-    try {
-        zufra::ReadPositionRecord(state, lists[2], outcome);
-    } catch (const zufra::Error &) {
-        recordRead = false;
-    }
-    // The built-in record, where no file was read, always reads.
-    check(outcome.mayLearn() == (reached && recordRead),
-          "a record that cannot be read stops the learning");
+    // A record that cannot be read is told, and the counters come from the
+    // table instead: only a file that could not be read stops the learning.
+    zufra::ReadPositionRecord(state, lists[2], lists[0]);
+    check(outcome.mayLearn() == reached, "only an unreadable file stops the learning");
     bool accepted = true;
     for (int r = 1; r <= 3; ++r) {
         state.StartTexts[r] = typed(input);
