@@ -56,6 +56,23 @@ attach() { # image -> loop device
 }
 detach() { losetup -d "$1"; }
 
+# copy_still IMAGE DEVICE COPY: the image as the device holds it at one
+# moment. The held program writes nothing, but the kernel may still be writing
+# back for it; a copy during which the device wrote or had a write under way
+# mixes two moments, which no power cut can leave, so it is taken again.
+copy_still() {
+    local stat=/sys/block/${2#/dev/}/stat before after
+    for _ in $(seq 200); do
+        before=$(awk '{ print $5, $7, $9 }' "$stat")
+        cp --sparse=always "$1" "$3"
+        after=$(awk '{ print $5, $7, $9 }' "$stat")
+        [ "$before" = "$after" ] && [ "${after##* }" = 0 ] && return 0
+        sleep 0.01
+    done
+    echo "FAIL: $2 never stood still long enough to be copied"
+    return 1
+}
+
 as_player() { runuser -u $player -- "$@"; }
 
 # The folder kinds, made in $1/game on a fresh file system.
@@ -130,7 +147,7 @@ for fs in "${filesystems[@]}"; do
                     sleep 0.001; continue
                 fi
                 cut=$stops
-                cp --sparse=always "$work/run.img" "$work/cut-$cut.img"
+                copy_still "$work/run.img" "$dev" "$work/cut-$cut.img" || failures=$((failures + 1))
                 kill -CONT "$(awk 'NR == 1 { print $1 }' "$work/trace")"
             done
             wait $tracer
