@@ -125,9 +125,13 @@ struct Folder {
             cwd.resize(cwd.size() * 2);
         }
         path = cwd.data();
+        // Named by the folder's path and inode, not its device: a device's
+        // number may be another after the very power cut the journal is for
+        // (a btrfs volume's changes at every mount, a USB disk's at every
+        // plugging in).
         char name[64];
-        std::snprintf(name, sizeof name, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                      static_cast<unsigned long long>(st.st_ino));
+        std::snprintf(name, sizeof name, "%llx-%016llx", static_cast<unsigned long long>(st.st_ino),
+                      static_cast<unsigned long long>(checksum(path)));
         journalName = name;
         return true;
     }
@@ -551,19 +555,10 @@ SetRecovery RecoverSet()
         got += static_cast<std::size_t>(n);
     }
     Journal journal;
-    if (!parseJournal(bytes, journal) || journal.dev != folder.st.st_dev ||
-        journal.ino != folder.st.st_ino)
+    // The device it names is not compared, as it may be another now.
+    if (!parseJournal(bytes, journal) || journal.ino != folder.st.st_ino ||
+        journal.path != folder.path)
         return leftAlone();
-    // The same folder seen through another view (a bind mount) names it by
-    // another path; a path that no longer leads here belonged to a folder
-    // that is gone, whose inode this one now has: its journal is stale.
-    struct stat then = {};
-    if (journal.path != folder.path &&
-        (::stat(journal.path.c_str(), &then) != 0 || then.st_dev != folder.st.st_dev ||
-         then.st_ino != folder.st.st_ino)) {
-        dropJournal(state.get(), folder);
-        return recovery;
-    }
     // File by file, so that one that cannot be written now keeps the others
     // from nothing; its bytes are read from the journal, which stays.
     bool whole = true;

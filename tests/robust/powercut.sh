@@ -1,7 +1,7 @@
 #!/bin/bash
 # Power cuts in the middle of each save, on real file systems: the game's
 # folder and the player's state folder on a loop image (ext4, ext4 with
-# data=writeback, xfs; btrfs when asked for) kept on a tmpfs. The
+# data=writeback, xfs, btrfs) kept on a tmpfs. The
 # real store code (robust_sweeper) runs as a player user under strace, which
 # stops it before every file call; while it is held, the image is copied,
 # which is the disk as a power cut would leave it, page cache lost. Each copy
@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || { echo "SKIP: neither root nor sudo -n"; exit 77; }
     exec sudo -n "$0" "$@"
 fi
-for tool in strace losetup mkfs.ext4 mkfs.xfs; do
+for tool in strace losetup mkfs.ext4 mkfs.xfs mkfs.btrfs; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 player=zufra-player
@@ -38,10 +38,7 @@ trap cleanup EXIT
 chmod 0755 "$work"
 install -m 0755 "$sweeper_built" "$work/sweeper"
 
-# btrfs only when asked for (ZUFRA_POWERCUT_FS="ext4 btrfs", say): one cut of
-# the restore there, the 36th call, has given a set that is neither old nor
-# new in some runs, and that is not understood yet.
-filesystems=(${ZUFRA_POWERCUT_FS:-ext4 ext4-writeback xfs})
+filesystems=(${ZUFRA_POWERCUT_FS:-ext4 ext4-writeback xfs btrfs})
 declare -A size=([ext4]=32M [ext4-writeback]=32M [xfs]=300M [btrfs]=128M)
 # ext4 with data=writeback orders no data before its metadata: the harder
 # case for a file written in place.
@@ -151,7 +148,10 @@ for fs in "${filesystems[@]}"; do
                 kill -CONT "$(awk 'NR == 1 { print $1 }' "$work/trace")"
             done
             wait $tracer
-            umount "$work/mnt"; detach "$dev"
+            # The run's device stays attached while the cuts are read, so each
+            # copy comes back under another device number, as a disk may after
+            # a cut.
+            umount "$work/mnt"; run_dev=$dev
 
             # Each cut's next start.
             mixed=0 olds=0 news=0
@@ -175,6 +175,7 @@ for fs in "${filesystems[@]}"; do
                     news=$((news + 1))
                 fi
             done
+            detach "$run_dev"
             points=$((points + cut))
             failures=$((failures + mixed))
             results+=("| $fs | $kind | $save | $cut | $olds | $news | $mixed |")

@@ -482,8 +482,9 @@ void TestFileSet::journalLeftAlone()
     QVERIFY(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink());
 }
 
-// A journal whose folder is gone, its inode now another folder's (here: this
-// folder under a name the journal does not know), is stale: it goes unused.
+// A journal names its folder by path and inode: a folder moved since (or
+// another folder that now has the inode of one that is gone) finds none, and
+// nothing of it is used.
 void TestFileSet::staleJournalGoes()
 {
     saveLearnedThenCut();
@@ -496,7 +497,7 @@ void TestFileSet::staleJournalGoes()
     const SetRecovery recovery = RecoverSet();
     QCOMPARE(int(recovery.notice), int(SetRecovery::Notice::None));
     QCOMPARE(readBytes("pdsk.txt"), kOldSet[0]);
-    QCOMPARE(m_folder.journals(), QStringList{});
+    QCOMPARE(m_folder.journals().size(), 1);
     QVERIFY(QDir::setCurrent(".."));
     QVERIFY(QDir().rename(here + "-moved", here));
     QVERIFY(QDir::setCurrent(here));
