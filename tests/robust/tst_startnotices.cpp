@@ -130,6 +130,14 @@ void TestStartNotices::unwritableFolderToldOnce()
 
     RealProgram program(*m_server);
     program.wrapper = wrapper;
+    // A copy nobody can reach wherever the build tree is (root's home is 0700).
+    QTemporaryDir tools;
+    QVERIFY(tools.isValid());
+    QVERIFY(QFile::setPermissions(
+        tools.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                          QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    program.program = QDir(tools.path()).filePath("zufra");
+    QVERIFY(QFile::copy(QStringLiteral(ZUFRA_PROGRAM), program.program));
     QVERIFY(program.start(folder.path()));
     QVERIFY2(program.answerErrorBox(), program.process.readAll().constData());
     QVERIFY(program.waitForWindow());

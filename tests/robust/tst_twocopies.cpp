@@ -690,6 +690,7 @@ void TestTwoCopies::unreadableFolderKeepsOneCopy()
     // The first copy runs, and says once that the folder is not safe.
     RealProgram first(m_server);
     first.wrapper = wrapper;
+    first.program = m_program;
     QVERIFY(first.start(folder.path()));
     QElapsedTimer clock;
     clock.start();
@@ -709,6 +710,7 @@ void TestTwoCopies::unreadableFolderKeepsOneCopy()
     // The second start of the same user finds it, and leaves the files alone.
     RealProgram second(m_server);
     second.wrapper = wrapper;
+    second.program = m_program;
     QVERIFY(second.start(folder.path()));
     QVERIFY(second.waitForEnd());
     QCOMPARE(second.process.exitCode(), 0);
