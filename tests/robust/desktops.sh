@@ -111,7 +111,6 @@ start_x11() {
         wmctrl -m >/dev/null 2>&1 && break
         sleep 0.1
     done
-    sleep 0.5
 }
 
 start_wayland() {
@@ -156,7 +155,6 @@ start_wayland() {
         sleep 0.1
     done
     export WAYLAND_DISPLAY=$socket
-    sleep 0.5
 }
 
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
@@ -184,6 +182,18 @@ find_window() {
     echo "$found"
 }
 
+# settle WINDOW: until the window manager has done placing and sizing it,
+# that is, its place and size read the same twice running.
+settle() {
+    local last="" now
+    for _ in $(seq 50); do
+        now=$(xwininfo -id "$1" 2>/dev/null | grep -E 'Absolute|Width|Height|Map State' | tr -d ' \n')
+        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.1
+    done
+}
+
 # The frame's rectangle, x,y,width,height: the client's less the frame's
 # extents.
 frame_of() {
@@ -204,9 +214,7 @@ click_client() {
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     xdotool mousemove --sync $((x + $2)) $((y + $3))
-    sleep 0.2
     xdotool click 1
-    sleep 0.5
 }
 
 # The client area's places of what the checks click: the menu bar is 19
@@ -215,6 +223,15 @@ counts_button=(287 32)
 count1_edit=(228 277)
 counts_ok=(228 359)
 board=(600 300)
+
+# menu_shown: until the game shows a window more than its main one, the
+# menu that F10 or a click on the menu bar opens (3 s at most).
+menu_shown() {
+    for _ in $(seq 30); do
+        [ "$(xdotool search --all --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -gt 1 ] && return 0
+        sleep 0.1
+    done
+}
 
 # help_check ROW MAIN ITEM TITLE HEIGHT: the help window opened by the menu
 # item at its first showing, its outer height and frame place.
@@ -228,13 +245,13 @@ help_check() {
     local way
     for way in keys keys pointer; do
         xdotool windowactivate --sync "$main" 2>/dev/null || click_client "$main" "${board[@]}"
-        sleep 0.3
         if [ $way = keys ]; then
             xdotool key F10
-            sleep 0.7
+            menu_shown
             if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
         else
             click_client "$main" 25 8
+            menu_shown
             if [ "$item" = rules ]; then click_client "$main" 40 30; else click_client "$main" 40 52; fi
         fi
         help=$(find_window "$title" 50)
@@ -252,7 +269,7 @@ help_check() {
         report "$row" help 0 "\"$title\" did not open"
         return
     fi
-    sleep 1
+    settle "$help"
     read -r fx fy fw fh < <(frame_of "$help")
     if [ "$fh" = "$height" ] && [ "$fx,$fy" = 201,128 ]; then
         report "$row" help 1 "\"$title\" shown ${fw}x${fh}, frame at $fx,$fy"
@@ -280,7 +297,7 @@ x11_row() {
         end_session
         return
     fi
-    sleep 1
+    settle "$main"
     help_check "$row" "$main" rules "об игре" 520
     help_check "$row" "$main" about "о программе" 230
 
@@ -294,7 +311,7 @@ x11_row() {
     if [ -z "$box" ]; then
         report "$row" box 0 "the box \"Ошибка\" did not open"
     else
-        sleep 0.5
+        settle "$box"
         read -r mx my mw mh < <(frame_of "$main")
         read -r bx by bw bh < <(frame_of "$box")
         local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
@@ -335,7 +352,7 @@ x11_row() {
         end_session
         return
     fi
-    sleep 1
+    settle "$main"
     help_check "$row" "$main" about "о программе" 230
     lost_check "$row" "$reference"
     end_session
@@ -377,6 +394,8 @@ wayland_row() {
         return
     fi
     start_program "$desktop"
+    # The one wait by time: a headless Wayland compositor shows no client
+    # its windows, so nothing here can watch for the game's first showing.
     sleep 3
     if ! kill -0 "$game" 2>/dev/null; then
         report "$row" start 0 "the program ended at start: $(head -c 300 "$session/program.out")"
@@ -431,7 +450,7 @@ for line in "${rows[@]}"; do
             start_x11 openbox
             start_program -
             main=$(find_window " Зуфра" 200)
-            [ -n "$main" ] && sleep 1 && wmctrl -i -c "$main"
+            [ -n "$main" ] && settle "$main" && wmctrl -i -c "$main"
             for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
             close_reference=$home/reference
             mkdir -p "$close_reference"
