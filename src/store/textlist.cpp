@@ -165,6 +165,12 @@ std::string StringList::get(int index) const
     return m_lines[static_cast<std::size_t>(index)];
 }
 
+std::string_view StringList::at(int index) const
+{
+    CheckLineIndex(index, count());
+    return m_lines[static_cast<std::size_t>(index)];
+}
+
 void StringList::put(int index, const std::string &line)
 {
     CheckLineIndex(index, count());

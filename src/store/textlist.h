@@ -52,6 +52,9 @@ public:
 
     int count() const override;
     std::string get(int index) const override;
+    // The line itself, not a copy: valid while the list is unchanged. Throws
+    // as get does.
+    std::string_view at(int index) const;
     // A line that SplitLine cuts in several takes the place of the one at
     // index, followed by the rest.
     void put(int index, const std::string &line) override;
