@@ -6,14 +6,17 @@
 #include "store/textlist.h"
 
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -52,6 +55,19 @@ constexpr Point kTake{72 + 32, 200 + 16 + 12};
 // Where "ВЫ ВЫИГРАЛИ!!!" is drawn, right of row 3's count.
 constexpr Point kResultFrom{150, 130};
 constexpr Point kResultTo{260, 146};
+
+bool runXdotool(const QString &display, const QStringList &arguments, QByteArray *output)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    tool.setProcessEnvironment(environment);
+    tool.start("xdotool", arguments);
+    const bool done = tool.waitForFinished(10000) && tool.exitCode() == 0;
+    if (output != nullptr)
+        *output = tool.readAllStandardOutput();
+    return done;
+}
 
 QByteArray fileOf(const std::vector<std::string> &lines)
 {
@@ -201,7 +217,7 @@ bool RealProgram::waitForWindow()
                 m_clientTop = y - kBandHeight;
                 // Green shows with the first frame; what the showing queued
                 // is handled once the program answers.
-                return settle();
+                return waitUntilIdle();
             }
         }
         process.waitForFinished(200);
@@ -337,7 +353,7 @@ bool RealProgram::typeFirstCount(const QString &text)
 
 bool RealProgram::key(const QString &name)
 {
-    return xdotool({"key", name}) && settle();
+    return xdotool({"key", name}) && waitUntilIdle();
 }
 
 bool RealProgram::holdKey(const QString &name, int milliseconds)
@@ -351,7 +367,7 @@ bool RealProgram::holdKey(const QString &name, int milliseconds)
         return false;
     // The hold itself, as long as a person keeps the key down.
     QThread::msleep(milliseconds);
-    return xdotool({"keyup", name}) && settle();
+    return xdotool({"keyup", name}) && waitUntilIdle();
 }
 
 std::array<int, 3> RealProgram::chipsShown() const
@@ -395,7 +411,7 @@ bool RealProgram::click(int x, int y)
                                          QString::number(at.y())})) &&
                       xdotool({"click", "1"});
     // Each click is handled before the next one comes.
-    return done && settle();
+    return done && waitUntilIdle();
 }
 
 quint64 RealProgram::mainWindow()
@@ -409,7 +425,7 @@ quint64 RealProgram::mainWindow()
     return m_window;
 }
 
-bool RealProgram::settle()
+bool RealProgram::waitUntilIdle()
 {
     const quint64 window = mainWindow();
     return window != 0 &&
@@ -423,15 +439,7 @@ bool RealProgram::type(int x, int y, const QString &text)
 
 bool RealProgram::xdotool(const QStringList &arguments, QByteArray *output) const
 {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", m_server.display());
-    tool.setProcessEnvironment(environment);
-    tool.start("xdotool", arguments);
-    const bool done = tool.waitForFinished(10000) && tool.exitCode() == 0;
-    if (output != nullptr)
-        *output = tool.readAllStandardOutput();
-    return done;
+    return runXdotool(m_server.display(), arguments, output);
 }
 
 QImage RealProgram::screenshot() const
@@ -444,6 +452,53 @@ QImage RealProgram::screenshot() const
     if (!import.waitForFinished(20000) || import.exitCode() != 0)
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+qint64 programOfHome(const QString &home)
+{
+    const QString executable = QFileInfo(QStringLiteral(ZUFRA_PROGRAM)).canonicalFilePath();
+    const QByteArray variable = "HOME=" + home.toUtf8();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != executable)
+            continue;
+        if (readFile("/proc/" + entry + "/environ").split('\0').contains(variable))
+            return pid;
+    }
+    return 0;
+}
+
+bool waitForReadyWindow(const QString &display, qint64 pid, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QByteArray output;
+        // xdotool's search fails when it finds nothing.
+        runXdotool(display,
+                   {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^ Зуфра$"},
+                   &output);
+        bool found = false;
+        const quint64 window = output.split('\n').first().trimmed().toULongLong(&found);
+        if (found)
+            return waitUntilHandled(display.toLocal8Bit().constData(), window,
+                                    int(std::max<qint64>(1, milliseconds - clock.elapsed())));
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool waitForProcessEnd(qint64 pid, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid))) {
+        if (clock.elapsed() >= milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 int runWithXTools(QObject &test, int argc, char *argv[])

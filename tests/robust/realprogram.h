@@ -59,6 +59,15 @@ void compareLearned(const QString &folder, const QList<Learned> &learned);
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// The running program built, started by someone else (a session manager),
+// whose environment holds HOME=home; 0 while none runs.
+qint64 programOfHome(const QString &home);
+// Waits until the program of process pid shows its main window and has
+// handled everything sent to it so far; false when it did not in time.
+bool waitForReadyWindow(const QString &display, qint64 pid, int milliseconds = 30000);
+// Waits until process pid, which need not be ours, has ended.
+bool waitForProcessEnd(qint64 pid, int milliseconds = 10000);
+
 // Runs a test of the real program: skipped (77) where Xvfb, xdotool or
 // ImageMagick's import is missing.
 int runWithXTools(QObject &test, int argc, char *argv[]);
@@ -87,6 +96,9 @@ public:
     // Waits for the error box, answers it with Enter and waits until only the
     // main window is left; false when no box came.
     bool answerErrorBox();
+    // Waits until the program has handled all the input sent to it so far,
+    // boxes that it opened included; false when it did not in time.
+    bool waitUntilIdle();
     // A close request, as a window manager sends it when the close box is
     // clicked (WM_DELETE_WINDOW).
     bool requestClose(quint64 window) const;
@@ -131,8 +143,6 @@ private:
     bool click(int x, int y);
     // The main window, found by its title once it shows; 0 while it does not.
     quint64 mainWindow();
-    // Waits until the program has handled all the input sent to it so far.
-    bool settle();
     bool type(int x, int y, const QString &text);
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     QImage screenshot() const;

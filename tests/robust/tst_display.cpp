@@ -8,6 +8,8 @@
 // killed with TERM or KILL, or the program's connection ended by the
 // server), by SIGTERM, or by a session manager's logout, writes what a close
 // writes.
+#include "realprogram.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +27,10 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+using robust::readFile;
+using robust::waitForReadyWindow;
+using robust::writeFile;
 
 namespace {
 
@@ -49,18 +55,6 @@ const QByteArray kLosingTableSaved =
     "   1   0  1  1\r\n\xcf\xee\xe7\xe8\xf6\xe8\xff 2\r\n   3   1  2  3\r\n";
 const QByteArray kGameReportSaved = "\xc8\xe3\xf0\xe0\r\n\xce\xf2\xf7\xe5\xf2\r\n";
 const QByteArray kPositionRecordSaved = "8\r\n2\r\n4\r\n6\r\n";
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Runs a tool to its end; false when it failed or never ended.
 bool run(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment,
@@ -411,11 +405,10 @@ int TestDisplay::waitForBoard(QProcess &program, QImage &screen)
             }
         }
     }
-    if (boardTop >= 0) {
-        // Green shows with the first frame; give the rest of it a moment.
-        QThread::msleep(500);
+    // Green shows with the first frame; the rest of it is drawn once the
+    // program has handled what the showing queued.
+    if (boardTop >= 0 && waitForReadyWindow(m_display, program.processId()))
         screen = screenshot();
-    }
     return boardTop;
 }
 
@@ -507,26 +500,33 @@ void TestDisplay::middleClickWithNothingSelected()
         return xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click",
                         QString::number(button)});
     };
-    // Waiting also lets the process object see an end.
-    const auto alive = [&] { return !program.waitForFinished(700); };
+    // A program that ended answers no more.
+    const auto alive = [&] {
+        return waitForReadyWindow(m_display, program.processId(), 10000) &&
+               program.state() == QProcess::Running;
+    };
+    const auto shows = [&](QPoint point, QColor colour) {
+        QElapsedTimer clock;
+        clock.start();
+        while ((screen = screenshot()).pixelColor(point) != colour && clock.elapsed() < 10000)
+            QThread::msleep(100);
+        return screen.pixelColor(point) == colour;
+    };
 
     // "подсказка", then a middle click into the table of losing positions.
     QVERIFY(clickAt(kLeft + 11 + 484 + 70, clientTop + 13, 1));
-    QThread::msleep(500);
-    screen = screenshot();
-    QVERIFY2(screen.pixelColor(kLeft + 436, clientTop + 200) == QColor(255, 0, 0),
-             qPrintable("no hint panel: " + describe(screen, kLeft + 436, clientTop + 200)));
+    const QPoint table(kLeft + 436, clientTop + 200);
+    QVERIFY2(shows(table, QColor(255, 0, 0)),
+             qPrintable("no hint panel: " + describe(screen, table.x(), table.y())));
     QVERIFY(clickAt(kLeft + 540, clientTop + 120, 2));
     QVERIFY2(alive(), program.readAll().constData());
 
     // "справка", "об игре", then a middle click into the rules.
     QVERIFY(clickAt(kLeft + 25, menuMiddle, 1));
-    QThread::msleep(500);
+    QVERIFY(alive());
     QVERIFY(clickAt(kLeft + 40, clientTop + 12, 1));
-    QThread::msleep(500);
-    screen = screenshot();
     const QPoint rules(201 + 150, 128 + 465); // among the blank lines at the end
-    QVERIFY2(screen.pixelColor(rules) == QColor(Qt::white),
+    QVERIFY2(shows(rules, QColor(Qt::white)),
              qPrintable("no help window: " + describe(screen, rules.x(), rules.y())));
     QVERIFY(clickAt(rules.x(), rules.y(), 2));
     QVERIFY2(alive(), program.readAll().constData());

@@ -329,7 +329,8 @@ void TestEndings::sessionLogoutAskedCanBeCancelled()
     const QList<QByteArray> lines = linesUntil(manager, "failed");
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.contains("cancel"), lines.join(' ').constData());
-    QThread::msleep(500);
+    QVERIFY(program.waitForOneWindow() != 0);
+    QVERIFY(program.waitUntilIdle());
     QCOMPARE(program.process.state(), QProcess::Running);
     QCOMPARE(program.windows().size(), 1);
 

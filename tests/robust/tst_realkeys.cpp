@@ -92,7 +92,7 @@ void TestRealKeys::noWakeupUnderABox()
     QVERIFY(program.typeFirstCount(QStringLiteral("x")));
     QVERIFY(program.clickGameButton());
     QTRY_COMPARE_WITH_TIMEOUT(program.windows().size(), 2, 10000);
-    QThread::msleep(500);
+    QVERIFY(program.waitUntilIdle());
     // The system calls of two seconds: the program's threads wait in poll.
     QProcess strace;
     const QString log = QDir(m_folder.path()).filePath(QStringLiteral("strace.txt"));

@@ -563,8 +563,8 @@ void TestTwoCopies::attacksOfAnotherUser()
     RealProgram first(m_server);
     QVERIFY(first.start(folder.path()));
     QVERIFY2(first.waitForWindow(), first.process.readAll().constData());
-    // A box would come with the first frame; give it time all the same.
-    QThread::msleep(1000);
+    // A box would come with the first frame, before the program is idle.
+    QVERIFY(first.waitUntilIdle());
     QCOMPARE(first.windows().size(), 1);
     QCOMPARE(first.windowTitle(first.windows().first()), QStringLiteral(" Зуфра"));
 
@@ -624,8 +624,7 @@ void TestTwoCopies::viewsOfOneFolder()
         clock.start();
         while (copy.windows().size() < expected && clock.elapsed() < 30000)
             QThread::msleep(200);
-        QThread::msleep(1000);
-        return copy.windows().size() == expected;
+        return copy.waitUntilIdle() && copy.windows().size() == expected;
     };
     RealProgram first(m_server);
     QVERIFY2(started(first, folder), first.process.readAll().constData());
@@ -747,8 +746,9 @@ void TestTwoCopies::killedCopyLeavesTheFolderFree()
     if (whileWaited) {
         QVERIFY(killed.signal(SIGSTOP));
         QVERIFY(next.start(folder.path()));
-        QThread::msleep(2000);
-        QCOMPARE(next.process.state(), QProcess::Running);
+        // The claim is that it waits for the stopped copy's answer rather
+        // than give up: still running after this time.
+        QVERIFY(!next.process.waitForFinished(2000));
     }
     QVERIFY(killed.signal(SIGKILL));
     QVERIFY(killed.waitForEnd());

@@ -202,9 +202,11 @@ void TestWayland::programShowsItsWindow()
         if (!screen.isNull())
             board = findBoard(screen);
     }
-    if (board.x() >= 0) {
-        // The first frame brings the green; give the rest of it a moment.
-        QThread::msleep(500);
+    // The first frame brings the green; the window is whole once two
+    // screenshots in turn are the same.
+    for (QImage last; board.x() >= 0 && screen != last && clock.elapsed() < 30000;) {
+        last = screen;
+        QThread::msleep(100);
         screen = screenshot();
         board = findBoard(screen);
     }

@@ -80,7 +80,6 @@ private:
     bool waitForSessionEnd();
     void learnInSession(RealProgram &program);
     // The game that the manager started itself, or 0.
-    pid_t restoredGame() const;
 
     XServer m_server;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -130,6 +129,8 @@ QString TestXfce::startSession()
     environment.insert("XDG_DATA_HOME", homeFile(".local/share"));
     environment.insert("DISPLAY", m_server.display());
     environment.insert("XDG_RUNTIME_DIR", m_server.runtimeFolder());
+    // The game that the manager starts again shows on its display.
+    environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("SESSION_MANAGER");
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
     m_session.setProcessEnvironment(environment);
@@ -201,19 +202,6 @@ void TestXfce::learnInSession(RealProgram &program)
     QCOMPARE(readFile(file("pozicia.txt")), shortGameRecord());
 }
 
-pid_t TestXfce::restoredGame() const
-{
-    const QString executable = QFileInfo(QStringLiteral(ZUFRA_PROGRAM)).canonicalFilePath();
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (number && QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() == executable &&
-            readFile("/proc/" + entry + "/environ").contains("HOME=" + m_home->path().toUtf8()))
-            return pid;
-    }
-    return 0;
-}
-
 void TestXfce::checkpointSavesWhatIsUnsaved()
 {
     RealProgram program(m_server);
@@ -246,18 +234,21 @@ void TestXfce::logoutWithFailingSaveAsks()
     QVERIFY(logout());
     quint64 question = program.waitForBox();
     QVERIFY2(question != 0, "no question");
-    QThread::msleep(500);
+    QVERIFY(program.waitUntilIdle());
     QVERIFY(program.pressKey(question, "Return"));
-    QThread::msleep(2000);
+    QVERIFY(program.waitForOneWindow() != 0);
+    QVERIFY(program.waitUntilIdle());
+    // The claim is that nothing ends: a logout that went on would end the
+    // session, its clients first, within this time.
+    QVERIFY(!m_session.waitForFinished(2000));
     QCOMPARE(program.process.state(), QProcess::Running);
-    QCOMPARE(m_session.state(), QProcess::Running);
     QCOMPARE(program.windows().size(), 1);
 
     // Asked again, "Да": the game ends without saving, and the session ends.
     QVERIFY(logout());
     question = program.waitForBox();
     QVERIFY2(question != 0, "no question the second time");
-    QThread::msleep(500);
+    QVERIFY(program.waitUntilIdle());
     QElapsedTimer clock;
     clock.start();
     QVERIFY(program.pressKey(question, "shift+Tab"));
@@ -288,21 +279,18 @@ void TestXfce::restoredSessionComesBackInItsFolder()
     // from its restart command, in the folder the game named.
     QVERIFY(startSession().isEmpty());
     QVERIFY2(!m_bus.isEmpty(), m_session.readAll().constData());
-    pid_t restored = 0;
+    qint64 restored = 0;
     QElapsedTimer clock;
     clock.start();
-    while ((restored = restoredGame()) == 0 && clock.elapsed() < 30000)
+    while ((restored = programOfHome(m_home->path())) == 0 && clock.elapsed() < 30000)
         QThread::msleep(200);
     QVERIFY2(restored != 0, "xfce4-session did not start the game again");
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(restored)).canonicalFilePath(),
              QDir(m_folder->path()).canonicalPath());
     // Up and with its table read: a signal saves it, unchanged, where it was.
-    QThread::msleep(2000);
-    QVERIFY(::kill(restored, SIGTERM) == 0);
-    clock.restart();
-    while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(restored)) &&
-           clock.elapsed() < 10000)
-        QThread::msleep(100);
+    QVERIFY(waitForReadyWindow(m_server.display(), restored));
+    QVERIFY(::kill(pid_t(restored), SIGTERM) == 0);
+    QVERIFY(waitForProcessEnd(restored));
     compareLearned(m_folder->path(), {{21}});
     for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
         QVERIFY2(!QFileInfo::exists(homeFile(name)), name);

@@ -185,30 +185,18 @@ void TestXsm::restoredSessionComesBackInItsFolder()
     // game named; the game then saves its table there, and nothing in xsm's
     // home.
     startXsm({"-session", "Default"});
-    const QString executable = QFileInfo(QStringLiteral(ZUFRA_PROGRAM)).canonicalFilePath();
-    pid_t restored = 0;
+    qint64 restored = 0;
     QElapsedTimer clock;
     clock.start();
-    while (restored == 0 && clock.elapsed() < 20000) {
-        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            if (number && QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() == executable &&
-                readFile("/proc/" + entry + "/environ").contains("HOME=" + m_home->path().toUtf8()))
-                restored = pid;
-        }
+    while ((restored = programOfHome(m_home->path())) == 0 && clock.elapsed() < 20000)
         QThread::msleep(100);
-    }
     QVERIFY2(restored != 0, "xsm did not start the game again");
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(restored)).canonicalFilePath(),
              QDir(m_folder->path()).canonicalPath());
     // Up and with its table read: the window shows, and a signal saves it.
-    QThread::msleep(2000);
-    QVERIFY(::kill(restored, SIGTERM) == 0);
-    clock.restart();
-    while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(restored)) &&
-           clock.elapsed() < 10000)
-        QThread::msleep(100);
+    QVERIFY(waitForReadyWindow(m_server.display(), restored));
+    QVERIFY(::kill(pid_t(restored), SIGTERM) == 0);
+    QVERIFY(waitForProcessEnd(restored));
     compareLearned(m_folder->path(), {{21}});
     for (const char *name : {"pdsk.txt", "othcet.txt", "pozicia.txt"})
         QVERIFY2(!QFileInfo::exists(QDir(m_home->path()).filePath(name)), name);
