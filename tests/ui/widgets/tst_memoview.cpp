@@ -2,12 +2,11 @@
 // a view of it. What the user types is in the list at once; what the program
 // puts in the list shows once it says from where.
 #include "store/cp1251.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <QTest>
 
@@ -59,13 +58,27 @@ std::string longLine(std::size_t bytes)
     return line;
 }
 
+// The list's lines, read as the box reads them.
+Lines linesOf(const zufra::StringList &list)
+{
+    Lines lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.emplace_back(list.at(i));
+    return lines;
+}
+
 // A memo over list, shown and holding the keyboard's focus at its start.
-void showFocused(Memo &memo)
+void showFocused(ListMemo &memo)
 {
     memo.resize(233, 185);
     memo.show();
     memo.setFocus();
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
+}
+
+int lineLength(const ListMemo &memo, int line)
+{
+    return int(memo.shownText(line).size());
 }
 
 } // namespace
@@ -87,16 +100,16 @@ void TestMemoView::roundTrip()
 {
     QFETCH(Lines, lines);
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.setUtf8Lines(lines);
-    QCOMPARE(list.lines(), lines);
+    QCOMPARE(linesOf(list), lines);
     showFocused(memo);
-    // The document shows every line, and the list is untouched by it.
-    QCOMPARE(memo.document()->blockCount(), int(lines.size()) + 1);
+    // The box shows every line, and the list is untouched by it.
+    QCOMPARE(memo.lineCount(), int(lines.size()) + 1);
     for (int i = 0; i < int(lines.size()); ++i)
-        QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(i)), lines[std::size_t(i)]);
-    QCOMPARE(list.lines(), lines);
+        QCOMPARE(memo.lineOf(i), lines[std::size_t(i)]);
+    QCOMPARE(linesOf(list), lines);
     QCOMPARE(memo.lines().size(), qsizetype(lines.size()));
 }
 
@@ -113,16 +126,16 @@ void TestMemoView::everyCodePageCharacterSurvives()
         single.push_back(text);
     }
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     memo.setUtf8Lines({all});
     QCOMPARE(list.get(0), all);
-    QCOMPARE(memo.lineOf(memo.document()->firstBlock()), all);
+    QCOMPARE(memo.lineOf(0), all);
     QCOMPARE(zufra::Utf8ToCp1251(list.get(0)).size(), std::size_t(253));
     memo.setUtf8Lines(single);
-    QCOMPARE(list.lines(), single);
-    QCOMPARE(memo.document()->blockCount(), int(single.size()) + 1);
+    QCOMPARE(linesOf(list), single);
+    QCOMPARE(memo.lineCount(), int(single.size()) + 1);
 }
 
 // What the program does to a list, as learning and loading do, shows in the
@@ -132,7 +145,7 @@ void TestMemoView::programChangesShow_data()
     QTest::addColumn<QString>("typed"); // the memo's text as the user left it
     QTest::addColumn<QString>("change");
     QTest::addColumn<Lines>("expected");
-    QTest::addColumn<QString>("shown"); // the document's text afterwards
+    QTest::addColumn<QString>("shown"); // the box's text afterwards
     QTest::newRow("added to an empty memo") << ""
                                             << "add" << Lines{"new"} << "new\n";
     QTest::newRow("added after a line break") << "a\nb\n"
@@ -157,10 +170,10 @@ void TestMemoView::programChangesShow()
     QFETCH(QString, shown);
 
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(typed); // as the user's edit
+    memo.setText(typed); // as the user's edit
     const int before = list.count();
     int from = 0;
     if (change == u"add") {
@@ -173,28 +186,28 @@ void TestMemoView::programChangesShow()
         list = zufra::ReadTextList("a\r\n\r\nb");
     }
     memo.showListFrom(from);
-    QCOMPARE(list.lines(), expected);
-    QCOMPARE(memo.toPlainText(), shown);
+    QCOMPARE(linesOf(list), expected);
+    QCOMPARE(memo.text(), shown);
     QCOMPARE(memo.lines(), QString(shown).chopped(1).split(QLatin1Char('\n')));
 }
 
 void TestMemoView::userEditsAreTheList()
 {
     zufra::StringList list(Lines{"first", "second"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClick(&memo, Qt::Key_End);
     QTest::keyClicks(&memo, " line");
-    QCOMPARE(list.lines(), (Lines{"first line", "second"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "second"}));
     QTest::keyClick(&memo, Qt::Key_Down);
     QTest::keyClick(&memo, Qt::Key_Home);
     QTest::keyClick(&memo, Qt::Key_Delete);
-    QCOMPARE(list.lines(), (Lines{"first line", "econd"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "econd"}));
     // Typed into the empty block after the last break: a new last line.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "third");
-    QCOMPARE(list.lines(), (Lines{"first line", "econd", "third"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "econd", "third"}));
 }
 
 // Edits that break, join or take lines anywhere in the list.
@@ -225,13 +238,11 @@ void TestMemoView::editsAcrossLines()
     QFETCH(Lines, expected);
 
     zufra::StringList list(Lines{"l0", "l1", "l2", "l3", "l4"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    QTextCursor cursor(memo.document()->findBlockByNumber(line));
-    for (int i = 0; i < select; ++i)
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    memo.setTextCursor(cursor);
+    memo.setCaret({line, 0});
+    memo.setCaret({line + select, 0}, true);
     for (const QString &key : keys.split(QLatin1Char(' '))) {
         if (key == u"Return")
             QTest::keyClick(&memo, Qt::Key_Return);
@@ -247,18 +258,18 @@ void TestMemoView::editsAcrossLines()
         } else
             QTest::keyClicks(&memo, key);
     }
-    QCOMPARE(list.lines(), expected);
+    QCOMPARE(linesOf(list), expected);
 }
 
 void TestMemoView::shiftEnterStartsALine()
 {
     zufra::StringList list(Lines{"ab"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(list.lines(), (Lines{"a", "b"}));
+    QCOMPARE(linesOf(list), (Lines{"a", "b"}));
 }
 
 // Text the user leaves in the box is the list's lines, line for line, as its
@@ -284,69 +295,72 @@ void TestMemoView::typedTextIsTheList()
     QFETCH(QString, text);
     QFETCH(Lines, lines);
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(text);
-    QCOMPARE(list.lines(), lines);
+    memo.setText(text);
+    QCOMPARE(linesOf(list), lines);
 }
 
 // A line separator that reaches the box other than by a key or a paste is a
 // break in the list, as in its file: the box shows the lines so, and typing
-// goes on into them.
+// goes on into them where it stands.
 void TestMemoView::lineSeparatorBreaksTheLine()
 {
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(QString::fromUtf16(u"a\u2028b"));
-    QCOMPARE(list.lines(), (Lines{"a", "b"}));
-    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
-    memo.moveCursor(QTextCursor::End);
+    memo.setText(QString::fromUtf16(u"a\u2028b"));
+    QCOMPARE(linesOf(list), (Lines{"a", "b"}));
+    QCOMPARE(memo.text(), QStringLiteral("a\nb"));
+    QCOMPARE(memo.caret(), (ListMemo::Place{1, 1}));
     QTest::keyClicks(&memo, "z");
-    QCOMPARE(list.lines(), (Lines{"a", "b", "z"}));
+    QCOMPARE(linesOf(list), (Lines{"a", "bz"}));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClicks(&memo, "c");
+    QCOMPARE(linesOf(list), (Lines{"a", "bz", "c"}));
 }
 
-// A memo nobody has shown makes no document: it reads its list, and the
-// list's changes cost it nothing.
+// A memo nobody has shown lays out nothing: it reads its list, and the
+// list's changes cost it nothing. Shown, it lays out what shows.
 void TestMemoView::noDocumentUntilShown()
 {
     zufra::StringList list(Lines{"8", "2", "4", "6"});
-    Memo memo;
+    ListMemo memo;
     memo.resize(233, 185);
     memo.setList(&list);
     list.add("learned");
     list.put(0, "9");
     memo.showListFrom(0);
-    QVERIFY(!memo.filled());
-    QVERIFY(memo.document()->isEmpty());
+    QCOMPARE(memo.laidOutLines(), 0);
     QCOMPARE(memo.lines(), (QStringList{"9", "2", "4", "6", "learned"}));
 
     memo.show();
-    QVERIFY(memo.filled());
-    QCOMPARE(memo.toPlainText(), QStringLiteral("9\n2\n4\n6\nlearned\n"));
-    QCOMPARE(list.lines(), (Lines{"9", "2", "4", "6", "learned"}));
+    (void)memo.grab();
+    QCOMPARE(memo.laidOutLines(), 6); // the five lines and the empty one after them
+    QCOMPARE(memo.text(), QStringLiteral("9\n2\n4\n6\nlearned\n"));
+    QCOMPARE(linesOf(list), (Lines{"9", "2", "4", "6", "learned"}));
     memo.hide();
     list = zufra::ReadTextList("a\r\nb");
     memo.showListFrom(0);
-    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
+    QCOMPARE(memo.text(), QStringLiteral("a\nb\n"));
 }
 
 void TestMemoView::replacedBeforeShown()
 {
     zufra::StringList list(Lines{"built-in"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.setLines({QStringLiteral("typed")});
-    QCOMPARE(list.lines(), Lines{"typed"});
+    QCOMPARE(linesOf(list), Lines{"typed"});
     memo.show();
     QCOMPARE(memo.lines(), QStringList{"typed"});
-    QCOMPARE(memo.toPlainText(), QStringLiteral("typed\n"));
+    QCOMPARE(memo.text(), QStringLiteral("typed\n"));
 }
 
-// A font given to a memo, or to its parent, before its document is made is
-// the font its document lays the lines out in.
+// A font given to a memo of lines of its own, or to its parent, before its
+// document is made is the font its document lays the lines out in.
 void TestMemoView::fontGivenBeforeShown_data()
 {
     QTest::addColumn<bool>("toParent");
@@ -364,10 +378,12 @@ void TestMemoView::fontGivenBeforeShown()
     QFETCH(bool, toParent);
     QFETCH(bool, shown);
 
-    zufra::StringList list(Lines{"8", "2"});
     QWidget parent;
     auto *memo = new Memo(&parent);
-    memo->setList(&list);
+    memo->setConstantLines([]() -> const Lines & {
+        static const Lines lines{"8", "2"};
+        return lines;
+    });
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(17);
     font.setItalic(true);
@@ -396,10 +412,10 @@ void TestMemoView::longLineKeptWhole_data()
     QTest::addColumn<bool>("cut");
 
     const auto units = [](int n) { return std::string(std::size_t(n), 'x'); };
-    QTest::newRow("as long as is shown") << units(Memo::kShownLength) << false;
-    QTest::newRow("one character longer") << units(Memo::kShownLength + 1) << true;
+    QTest::newRow("as long as is shown") << units(ListMemo::kShownLength) << false;
+    QTest::newRow("one character longer") << units(ListMemo::kShownLength + 1) << true;
     // Cut inside a character of two bytes, it would lose the character.
-    QTest::newRow("Cyrillic across the cut") << units(Memo::kShownLength - 1) + "жжж" << true;
+    QTest::newRow("Cyrillic across the cut") << units(ListMemo::kShownLength - 1) + "жжж" << true;
     QTest::newRow("Cyrillic, 100,000 bytes") << longLine(100000) << true;
     QTest::newRow("one megabyte without a blank") << units(1 << 20) << true;
 }
@@ -411,29 +427,28 @@ void TestMemoView::longLineKeptWhole()
 
     const Lines lines{"first", line, "", "last"};
     zufra::StringList list(lines);
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.resize(233, 185);
     memo.show();
     QCOMPARE(memo.hasCutLines(), cut);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(1)), line);
-    QCOMPARE(list.lines(), lines);
+    QCOMPARE(memo.lineOf(1), line);
+    QCOMPARE(linesOf(list), lines);
     QCOMPARE(memo.lines().at(1).toStdString(), line);
-    const QString shown = memo.document()->findBlockByNumber(1).text();
-    QCOMPARE(shown.size() <= Memo::kShownLength + 1, true);
-    QCOMPARE(shown.endsWith(QChar::ObjectReplacementCharacter), cut);
+    const QString shown = memo.shownText(1);
+    QCOMPARE(shown.size() <= ListMemo::kShownLength + 1, true);
+    QCOMPARE(shown.endsWith(u'…'), cut);
 
     // Loaded again, as the file gives it; and a line the program adds is cut
     // as well.
     list = zufra::ReadTextList(zufra::FormatTextList(lines));
     memo.showListFrom(0);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(1)), line);
+    QCOMPARE(memo.lineOf(1), line);
     list.add(line);
     memo.showListFrom(4);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(4)), line);
-    QCOMPARE(list.lines(), (Lines{"first", line, "", "last", line}));
-    QCOMPARE(memo.document()->findBlockByNumber(4).text(),
-             memo.document()->findBlockByNumber(1).text());
+    QCOMPARE(memo.lineOf(4), line);
+    QCOMPARE(linesOf(list), (Lines{"first", line, "", "last", line}));
+    QCOMPARE(memo.shownText(4), memo.shownText(1));
 }
 
 // In editing, the "…" of a cut line is one character that stands for the
@@ -442,37 +457,37 @@ void TestMemoView::longLineKeptWhole()
 // and undo brings it back.
 void TestMemoView::editingACutLine()
 {
-    const std::string line = std::string(Memo::kShownLength, 'a') + "REST";
+    const std::string line = std::string(ListMemo::kShownLength, 'a') + "REST";
     zufra::StringList list(Lines{line, "next"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClicks(&memo, "x");
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
-    memo.moveCursor(QTextCursor::EndOfBlock);
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
+    memo.moveCaret(ListMemo::Move::LineEnd);
     QTest::keyClicks(&memo, "y");
-    QCOMPARE(list.lines(), (Lines{"x" + line + "y", "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line + "y", "next"}));
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
     QTest::keyClick(&memo, Qt::Key_Backspace); // the "…"
-    QCOMPARE(list.lines(), (Lines{"x" + std::string(Memo::kShownLength, 'a'), "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + std::string(ListMemo::kShownLength, 'a'), "next"}));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
 
     // A break 3 characters in: the rest goes with the second part.
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
     for (int i = 0; i < 3; ++i)
-        memo.moveCursor(QTextCursor::Right);
+        memo.moveCaret(ListMemo::Move::Right);
     QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(list.lines(), (Lines{"xaa", line.substr(2), "next"}));
+    QCOMPARE(linesOf(list), (Lines{"xaa", line.substr(2), "next"}));
     // Joined again, it is the line it was.
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
     QCOMPARE(list.fileBytes(), zufra::FormatTextList({"x" + line, "next"}));
     // Typed before the "…", on a line broken before it.
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
     QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(list.lines(), (Lines{"", "x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"", "x" + line, "next"}));
 }
 
 // Edits around and across cut lines: each rest stays with its line, wherever
@@ -482,8 +497,8 @@ void TestMemoView::cutLinesFollowEdits_data()
 {
     QTest::addColumn<QString>("script"); // "at:<block>", "end:<block>", "down:<n>", keys
     QTest::addColumn<Lines>("expected");
-    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
-    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    const std::string a = std::string(ListMemo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(ListMemo::kShownLength, 'b') + "REST B";
     QTest::newRow("a line broken above") << "at:0 Right Return" << Lines{"l", "0", a, b, "l3"};
     QTest::newRow("a line taken out above") << "at:0 down:1 Delete" << Lines{a, b, "l3"};
     QTest::newRow("the next line joined to a cut one")
@@ -495,7 +510,8 @@ void TestMemoView::cutLinesFollowEdits_data()
     QTest::newRow("a rest deleted, a line added above, both undone")
         << "end:1 Backspace at:0 Return undo undo" << Lines{"l0", a, b, "l3"};
     QTest::newRow("a rest deleted, the lines joined")
-        << "end:1 Backspace Delete" << Lines{"l0", std::string(Memo::kShownLength, 'a') + b, "l3"};
+        << "end:1 Backspace Delete"
+        << Lines{"l0", std::string(ListMemo::kShownLength, 'a') + b, "l3"};
     QTest::newRow("everything typed over, undone")
         << "at:0 down:4 x undo" << Lines{"l0", a, b, "l3"};
 }
@@ -504,24 +520,19 @@ void TestMemoView::cutLinesFollowEdits()
 {
     QFETCH(QString, script);
     QFETCH(Lines, expected);
-    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
-    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    const std::string a = std::string(ListMemo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(ListMemo::kShownLength, 'b') + "REST B";
     zufra::StringList list(Lines{"l0", a, b, "l3"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     for (const QString &step : script.split(QLatin1Char(' '))) {
         const QStringList parts = step.split(QLatin1Char(':'));
-        QTextCursor cursor = memo.textCursor();
         if (parts[0] == u"at" || parts[0] == u"end") {
-            cursor = QTextCursor(memo.document()->findBlockByNumber(parts[1].toInt()));
-            if (parts[0] == u"end")
-                cursor.movePosition(QTextCursor::EndOfBlock);
-            memo.setTextCursor(cursor);
+            const int line = parts[1].toInt();
+            memo.setCaret({line, parts[0] == u"end" ? lineLength(memo, line) : 0});
         } else if (parts[0] == u"down") {
-            for (int i = 0; i < parts[1].toInt(); ++i)
-                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-            memo.setTextCursor(cursor);
+            memo.setCaret({memo.caret().line + parts[1].toInt(), 0}, true);
         } else if (step == u"Right") {
             QTest::keyClick(&memo, Qt::Key_Right);
         } else if (step == u"Return") {
@@ -536,16 +547,19 @@ void TestMemoView::cutLinesFollowEdits()
             QTest::keyClicks(&memo, step);
         }
     }
-    QCOMPARE(list.lines(), expected);
-    // Every block reads back as its line, the rests in their places.
-    for (int i = 0; i < list.count(); ++i)
-        QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(i)), list.get(i));
-    QCOMPARE(memo.document()->blockCount(), list.count() + 1);
+    QCOMPARE(linesOf(list), expected);
+    // Every line of the box reads back as its list line, the rests in their
+    // places, and each shows cut.
+    for (int i = 0; i < list.count(); ++i) {
+        QCOMPARE(memo.lineOf(i), list.get(i));
+        QVERIFY(memo.shownText(i).size() < 3 * ListMemo::kShownLength);
+    }
+    QCOMPARE(memo.lineCount(), list.count() + 1);
     // And typing on goes on into the list.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "end");
     expected.push_back("end");
-    QCOMPARE(list.lines(), expected);
+    QCOMPARE(linesOf(list), expected);
 }
 
 // Undo takes back only the user's typing: a line that the program adds or
@@ -567,7 +581,7 @@ void TestMemoView::programLinesOutOfUndo()
     QFETCH(Lines, after);
 
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClicks(&memo, "typed");
@@ -584,14 +598,14 @@ void TestMemoView::programLinesOutOfUndo()
         memo.showListFrom(0);
     }
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), after);
+    QCOMPARE(linesOf(list), after);
 
     // What the user types afterwards can be undone as before.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "new");
-    QCOMPARE(list.lines().back(), std::string("new"));
+    QCOMPARE(linesOf(list).back(), std::string("new"));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), after);
+    QCOMPARE(linesOf(list), after);
 }
 
 QTEST_MAIN(TestMemoView)
