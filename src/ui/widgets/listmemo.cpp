@@ -154,7 +154,10 @@ public:
         *startOffset = *endOffset = 0;
         if (selectionIndex != 0 || !memo()->hasSelection())
             return;
-        const auto [first, last] = std::minmax(memo()->caret(), memo()->anchor());
+        const ListMemo::Place caret = memo()->caret();
+        const ListMemo::Place anchor = memo()->anchor();
+        const ListMemo::Place first = std::min(caret, anchor);
+        const ListMemo::Place last = std::max(caret, anchor);
         *startOffset = memo()->offsetOf(first);
         *endOffset = memo()->offsetOf(last);
     }
@@ -1121,7 +1124,9 @@ ListMemo::Place ListMemo::placeAfter(Move move, qreal &keepX) const
         } else {
             place.index = row.textStart() + row.textLength();
             // Before the blank where the row wraps, not after it.
-            if (place.index < length && place.index > row.textStart())
+            const bool lastRow = row.lineNumber() + 1 >= layout->lineCount();
+            if (!lastRow && place.index > row.textStart() &&
+                layout->text().at(place.index - 1).isSpace())
                 --place.index;
         }
         break;
@@ -1483,11 +1488,17 @@ void ListMemo::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const Place place = placeAtPoint(event->position().toPoint());
-    const QTextLayout *layout = layoutOf(place.line);
-    const int start = place.index > 0 && !layout->isValidCursorPosition(place.index)
-                          ? place.index
-                          : layout->previousCursorPosition(place.index + 1, QTextLayout::SkipWords);
-    const int end = layout->nextCursorPosition(start, QTextLayout::SkipWords);
+    // The word under the pointer, or the one character there.
+    const QString text = shownText(place.line);
+    const auto inWord = [&](int i) { return text.at(i).isLetterOrNumber(); };
+    int start = place.index;
+    int end = place.index;
+    while (start > 0 && inWord(start - 1))
+        --start;
+    while (end < text.size() && inWord(end))
+        ++end;
+    if (start == end && end < text.size())
+        ++end;
     setCaret({place.line, start});
     setCaret({place.line, end}, true);
 }

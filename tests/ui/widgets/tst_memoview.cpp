@@ -5,16 +5,29 @@
 #include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 
+#include <QDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 using Lines = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(ListMemo::Place)
+
+char *toString(const ListMemo::Place &place)
+{
+    return QTest::toString(QStringLiteral("line %1, index %2").arg(place.line).arg(place.index));
+}
 
 class TestMemoView : public QObject {
     Q_OBJECT
@@ -43,6 +56,16 @@ private slots:
     void cutLinesFollowEdits();
     void programLinesOutOfUndo_data();
     void programLinesOutOfUndo();
+    void looksAsAPlainTextBox_data();
+    void looksAsAPlainTextBox();
+    void caretMoves_data();
+    void caretMoves();
+    void mouseAndWheel();
+    void clipboard();
+    void undoSteps();
+    void inputMethodCommit();
+    void millionLinesCostAScreenful();
+    void readerReadsTheBox();
 };
 
 namespace {
@@ -606,6 +629,358 @@ void TestMemoView::programLinesOutOfUndo()
     QCOMPARE(linesOf(list).back(), std::string("new"));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(linesOf(list), after);
+}
+
+// The box looks as a plain text box of the toolkit with the same lines,
+// font, colours and width: margins, wrapping, line spacing, selection.
+void TestMemoView::looksAsAPlainTextBox_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("selectFrom"); // a selection from this line's third
+    QTest::addColumn<int>("selectTo");   // character to this one's fifth; -1: none
+    const Lines table{"    Проигрышные позиции в игре",
+                      "   1                0            1           1",
+                      "Позицию №8 выиграл Тоу   ",
+                      std::string(80, 'x') + " wrapped " + std::string(30, 'y'),
+                      "",
+                      "last"};
+    QTest::newRow("the table") << table << -1 << -1;
+    QTest::newRow("a selection over lines") << table << 1 << 3;
+    QTest::newRow("more lines than show") << Lines(40, "строка") << -1 << -1;
+}
+
+void TestMemoView::looksAsAPlainTextBox()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
+    palette.setColor(QPalette::Text, Qt::black);
+    window.setPalette(palette);
+    QFont font = window.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    window.setFont(font);
+
+    zufra::StringList list(lines);
+    auto *memo = new ListMemo(&window);
+    memo->setList(&list);
+    auto *plain = new QPlainTextEdit(&window);
+    plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QString text;
+    for (const std::string &line : lines)
+        text += QString::fromStdString(line) + u'\n';
+    plain->setPlainText(text);
+    memo->setGeometry(0, 0, 233, 185);
+    plain->setGeometry(240, 0, 233, 185);
+    // No caret, which blinks.
+    memo->setFocusPolicy(Qt::NoFocus);
+    plain->setFocusPolicy(Qt::NoFocus);
+    window.resize(480, 190);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (selectTo >= 0) {
+        memo->setCaret({selectFrom, 2});
+        memo->setCaret({selectTo, 4}, true);
+        QTextCursor cursor(plain->document()->findBlockByNumber(selectFrom));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        const QTextBlock last = plain->document()->findBlockByNumber(selectTo);
+        cursor.setPosition(last.position() + 4, QTextCursor::KeepAnchor);
+        plain->setTextCursor(cursor);
+    }
+    const QImage ours = memo->grab().toImage();
+    const QImage theirs = plain->grab().toImage();
+    QCOMPARE(ours.size(), theirs.size());
+    int differ = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x)
+            differ += ours.pixel(x, y) != theirs.pixel(x, y) ? 1 : 0;
+    }
+    if (differ > 0) {
+        ours.save(QDir::temp().filePath(QStringLiteral("listmemo-ours.png")));
+        theirs.save(QDir::temp().filePath(QStringLiteral("listmemo-theirs.png")));
+    }
+    QCOMPARE(differ, 0);
+}
+
+// The caret's moves by keys: by characters, words, rows as wrapped on
+// screen, lines, pages and the whole text, with Shift selecting.
+void TestMemoView::caretMoves_data()
+{
+    QTest::addColumn<ListMemo::Place>("from");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<ListMemo::Place>("to");
+    QTest::addColumn<ListMemo::Place>("anchor");
+    using P = ListMemo::Place;
+    // Line 1 wraps: "aaaa bbbb cccc ..." at 60 pixels holds a word or two a row.
+    QTest::newRow("Right across a break")
+        << P{0, 5} << QKeySequence(Qt::Key_Right) << P{1, 0} << P{1, 0};
+    QTest::newRow("Left across a break")
+        << P{1, 0} << QKeySequence(Qt::Key_Left) << P{0, 5} << P{0, 5};
+    QTest::newRow("Ctrl+Right to the next word")
+        << P{1, 0} << QKeySequence(Qt::CTRL | Qt::Key_Right) << P{1, 5} << P{1, 5};
+    QTest::newRow("Ctrl+Left to the word's start")
+        << P{1, 7} << QKeySequence(Qt::CTRL | Qt::Key_Left) << P{1, 5} << P{1, 5};
+    QTest::newRow("Down stays in a wrapped line")
+        << P{1, 1} << QKeySequence(Qt::Key_Down) << P{1, 6} << P{1, 6};
+    QTest::newRow("Up from the next line to the wrapped one's last row")
+        << P{2, 0} << QKeySequence(Qt::Key_Up) << P{1, 10} << P{1, 10};
+    QTest::newRow("Home goes to the row's start")
+        << P{1, 7} << QKeySequence(Qt::Key_Home) << P{1, 5} << P{1, 5};
+    QTest::newRow("Shift+End selects to the row's end")
+        << P{1, 5} << QKeySequence(Qt::SHIFT | Qt::Key_End) << P{1, 9} << P{1, 5};
+    QTest::newRow("Ctrl+End") << P{0, 1} << QKeySequence(Qt::CTRL | Qt::Key_End) << P{3, 0}
+                              << P{3, 0};
+    QTest::newRow("Ctrl+Shift+Home")
+        << P{2, 2} << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home) << P{0, 0} << P{2, 2};
+    QTest::newRow("Down on the last line goes to its end")
+        << P{3, 0} << QKeySequence(Qt::Key_Down) << P{3, 0} << P{3, 0};
+    QTest::newRow("PageDown to the end of a short text")
+        << P{0, 0} << QKeySequence(Qt::Key_PageDown) << P{3, 0} << P{3, 0};
+    QTest::newRow("Ctrl+A") << P{1, 3} << QKeySequence(QKeySequence::SelectAll) << P{3, 0}
+                            << P{0, 0};
+}
+
+void TestMemoView::caretMoves()
+{
+    QFETCH(ListMemo::Place, from);
+    QFETCH(QKeySequence, keys);
+    QFETCH(ListMemo::Place, to);
+    QFETCH(ListMemo::Place, anchor);
+
+    zufra::StringList list(Lines{"first", "aaaa bbbb cccc", "end"});
+    ListMemo memo;
+    memo.setList(&list);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    memo.setFont(font);
+    // Four characters and a blank a row, with the margins and the frame.
+    const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('a'));
+    memo.resize(5 * advance + 8 + 2 * memo.frameWidth() + advance / 2, 120);
+    memo.show();
+    memo.setFocus();
+    memo.setCaret(from);
+    QTest::keySequence(&memo, keys);
+    QCOMPARE(memo.caret(), to);
+    QCOMPARE(memo.anchor(), anchor);
+    QCOMPARE(linesOf(list), (Lines{"first", "aaaa bbbb cccc", "end"}));
+}
+
+// A click places the caret, a drag selects, a double click takes a word;
+// the wheel scrolls by rows and stops with the last line at the bottom.
+void TestMemoView::mouseAndWheel()
+{
+    Lines lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("line " + std::to_string(i));
+    zufra::StringList list(lines);
+    ListMemo memo;
+    memo.setList(&list);
+    memo.resize(233, 185);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const QRect second = memo.caretRect({1, 0});
+    const int middle = second.center().y();
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(second.x() + 1, middle));
+    QCOMPARE(memo.caret(), (ListMemo::Place{1, 0}));
+    const QRect third = memo.caretRect({2, 4});
+    QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(second.x() + 1, middle));
+    QTest::mouseMove(memo.viewport(), QPoint(third.x(), third.center().y()));
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(third.x(), third.center().y()));
+    QCOMPARE(memo.selectedText(), QStringLiteral("line 1\nline"));
+    QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {},
+                       QPoint(third.x() - 3, third.center().y()));
+    QCOMPARE(memo.selectedText(), QStringLiteral("line"));
+
+    // Three rows a notch.
+    QWheelEvent down(QPointF(10, 10), memo.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &down);
+    QCOMPARE(memo.placeAtPoint(QPoint(10, 2)).line, 3);
+    for (int i = 0; i < 100; ++i)
+        QApplication::sendEvent(memo.viewport(), &down);
+    const int last = memo.lineCount() - 1;
+    const QRect bottom = memo.caretRect({last, 0});
+    QVERIFY(bottom.bottom() < memo.viewport()->height());
+    // No room for one more row above the margin.
+    QVERIFY(bottom.bottom() + 1 + bottom.height() > memo.viewport()->height() - 4);
+}
+
+// Copy gives the list's text, the rest of a cut line whole; cut takes it;
+// paste puts text in as lines of the list.
+void TestMemoView::clipboard()
+{
+    const std::string line = std::string(ListMemo::kShownLength, 'a') + "REST";
+    zufra::StringList list(Lines{"one", line, "three"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setCaret({0, 1});
+    memo.setCaret({2, 2}, true);
+    QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString("ne\n" + line + "\nth"));
+    QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"oree"}));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"one", line, "three"}));
+    QCOMPARE(memo.caret(), (ListMemo::Place{2, 2}));
+    QApplication::clipboard()->setMimeData(new QMimeData); // nothing at all
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"one", line, "three"}));
+}
+
+// Typing undoes as one step, each other edit as its own; redo takes them
+// again, with the caret where the edit left it.
+void TestMemoView::undoSteps()
+{
+    zufra::StringList list(Lines{"ab"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    QTest::keyClicks(&memo, "xyz");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(linesOf(list), (Lines{"xyz", "b"}));
+    const struct {
+        QKeySequence key;
+        Lines lines;
+        ListMemo::Place caret;
+    } steps[] = {
+        {QKeySequence::Undo, {"xyz", "ab"}, {1, 0}},
+        {QKeySequence::Undo, {"xyzab"}, {0, 3}},
+        {QKeySequence::Undo, {"ab"}, {0, 0}},
+        {QKeySequence::Undo, {"ab"}, {0, 0}}, // nothing more
+        {QKeySequence::Redo, {"xyzab"}, {0, 3}},
+        {QKeySequence::Redo, {"xyz", "ab"}, {1, 0}},
+    };
+    for (const auto &step : steps) {
+        QTest::keySequence(&memo, step.key);
+        QCOMPARE(linesOf(list), step.lines);
+        QCOMPARE(memo.caret(), step.caret);
+    }
+}
+
+void TestMemoView::inputMethodCommit()
+{
+    zufra::StringList list(Lines{"ab"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setCaret({0, 1});
+    QInputMethodEvent preedit(QStringLiteral("ж"), {});
+    QApplication::sendEvent(&memo, &preedit);
+    QCOMPARE(linesOf(list), Lines{"ab"});
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("жё"));
+    QApplication::sendEvent(&memo, &commit);
+    QCOMPARE(linesOf(list), Lines{"a"
+                                  "жё"
+                                  "b"});
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 3}));
+    QCOMPARE(static_cast<QWidget &>(memo).inputMethodQuery(Qt::ImSurroundingText).toString(),
+             QStringLiteral("a"
+                            "жё"
+                            "b"));
+    QCOMPARE(static_cast<QWidget &>(memo).inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+// Shown, scrolled to the end and edited there, a box over a million lines
+// lays out no more than the screens it showed.
+void TestMemoView::millionLinesCostAScreenful()
+{
+    zufra::StringList list(Lines(1000000, "   1                0            1           1"));
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    (void)memo.grab();
+    QVERIFY(memo.laidOutLines() < 30);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&memo, "x");
+    (void)memo.grab();
+    QVERIFY(memo.laidOutLines() < 60);
+    QCOMPARE(list.count(), 1000001);
+    QCOMPARE(list.get(1000000), std::string("x"));
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 0}));
+}
+
+namespace {
+
+QAccessibleInterface *accessibleOf(ListMemo &memo)
+{
+    return QAccessible::queryAccessibleInterface(&memo);
+}
+
+} // namespace
+
+// A reader meets an editable text: the lines by characters as shown, rows
+// as wrapped on screen, the list lines as paragraphs, the caret and the
+// selection, and it may edit the text as the user does.
+void TestMemoView::readerReadsTheBox()
+{
+    const std::string cut = std::string(ListMemo::kShownLength, 'a') + "REST";
+    zufra::StringList list(Lines{"one two", "Позицию №8", cut, "end"});
+    ListMemo memo;
+    memo.setList(&list);
+    memo.setAccessibleName(QStringLiteral("таблица"));
+    showFocused(memo);
+    QAccessibleInterface *iface = accessibleOf(memo);
+    QVERIFY(iface != nullptr);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("таблица"));
+    QVERIFY(iface->state().editable && iface->state().multiLine && iface->state().focusable);
+    QCOMPARE(iface->childCount(), 0);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text != nullptr && iface->editableTextInterface() != nullptr);
+
+    const QString shown = QStringLiteral("one two\nПозицию №8\n") +
+                          QString(ListMemo::kShownLength, u'a') + u'…' + QStringLiteral("\nend\n");
+    QCOMPARE(text->characterCount(), shown.size());
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    QCOMPARE(text->text(8, 15), QStringLiteral("Позицию"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("Позицию"));
+    QCOMPARE(text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end),
+             QStringLiteral("one two\n"));
+    QCOMPARE(text->textAfterOffset(2, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("Позицию №8\n"));
+    QCOMPARE(std::pair(start, end), std::pair(8, 19));
+    QCOMPARE(text->textBeforeOffset(9, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("one two\n"));
+    // The long line wraps: its first row is a row of the box.
+    const QString firstRow = text->textAtOffset(19, QAccessible::LineBoundary, &start, &end);
+    QVERIFY(firstRow.size() > 10 && firstRow.size() < 100);
+    QCOMPARE(firstRow, QString(firstRow.size(), u'a'));
+
+    memo.setCaret({1, 3});
+    QCOMPARE(text->cursorPosition(), 11);
+    text->setCursorPosition(4);
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 4}));
+    text->setSelection(0, 4, 10);
+    QCOMPARE(memo.selectedText(), QStringLiteral("two\nПо"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(4, 10));
+    QVERIFY(text->characterRect(0).isValid());
+    QCOMPARE(text->offsetAtPoint(
+                 memo.viewport()->mapToGlobal(memo.caretRect({1, 2}).center() + QPoint(1, 0))),
+             10);
+
+    iface->editableTextInterface()->replaceText(0, 3, QStringLiteral("три"));
+    QCOMPARE(list.get(0), std::string("три two"));
+    iface->editableTextInterface()->deleteText(3, 7);
+    QCOMPARE(list.get(0), std::string("три"));
+    iface->editableTextInterface()->insertText(3, QStringLiteral("\nnew"));
+    QCOMPARE(linesOf(list), (Lines{"три", "new", "Позицию №8", cut, "end"}));
+    QCOMPARE(text->text(0, 8), QStringLiteral("три\nnew\n"));
 }
 
 QTEST_MAIN(TestMemoView)
