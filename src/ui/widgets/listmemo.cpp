@@ -541,6 +541,7 @@ int ListMemo::rowsOnScreen() const
 
 void ListMemo::scrollRows(int rows)
 {
+    const bool down = rows > 0;
     Row top = m_top;
     for (; rows > 0 && nextRow(top); --rows) {
     }
@@ -552,7 +553,7 @@ void ListMemo::scrollRows(int rows)
     Row last = bottom;
     for (int i = 1; i < fits && previousRow(last); ++i) {
     }
-    if (std::pair(top.line, top.row) > std::pair(last.line, last.row))
+    if (down && std::pair(top.line, top.row) > std::pair(last.line, last.row))
         top = std::pair(m_top.line, m_top.row) > std::pair(last.line, last.row) ? m_top : last;
     if (top.line != m_top.line || top.row != m_top.row) {
         m_top = top;
@@ -836,6 +837,11 @@ ListMemo::Change ListMemo::replaceText(int first, std::size_t from, int last, st
             moved[first + breaks] = std::move(after);
     }
     m_rests = std::move(moved);
+    // Long text put in shows cut from its start, as a line of the list does.
+    if (text.size() > static_cast<std::size_t>(kShownLength)) {
+        m_rests.erase(first);
+        m_rests.erase(first + breaks);
+    }
 
     m_list->replace(first, from, last, to, text);
     const int newBlocks = blocks - (last - first) + breaks;

@@ -810,6 +810,12 @@ void TestMemoView::mouseAndWheel()
     QVERIFY(bottom.bottom() < memo.viewport()->height());
     // No room for one more row above the margin.
     QVERIFY(bottom.bottom() + 1 + bottom.height() > memo.viewport()->height() - 4);
+    // And back up, a notch at a time.
+    const int top = memo.placeAtPoint(QPoint(10, 2)).line;
+    QWheelEvent up(QPointF(10, 10), memo.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                   Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &up);
+    QCOMPARE(memo.placeAtPoint(QPoint(10, 2)).line, top - 3);
 }
 
 // Copy gives the list's text, the rest of a cut line whole; cut takes it;
