@@ -680,15 +680,16 @@ void ListMemo::showListFrom(int from)
         m_top = {lineCount() - 1, 0};
     else if (m_top.line >= from)
         m_top.row = 0;
-    if (accessibleOn()) {
-        // A learned line added at the end is read as text inserted there.
-        if (from >= before - 1 && m_list != nullptr && from < m_list->count()) {
-            const int offset = offsetOf({from, 0});
-            QAccessibleTextInsertEvent inserted(this, offset,
-                                                textBetween(offset, characterCount()));
+    if (accessibleOn() && from < lineCount()) {
+        // A learned line added at the end is read as text inserted there;
+        // what the lines from `from` held before is gone.
+        const int offset = offsetOf({from, 0});
+        const QString shown = textBetween(offset, characterCount());
+        if (from >= before - 1) {
+            QAccessibleTextInsertEvent inserted(this, offset, shown);
             QAccessible::updateAccessibility(&inserted);
         } else {
-            QAccessibleEvent updated(this, QAccessible::TextUpdated);
+            QAccessibleTextUpdateEvent updated(this, offset, QString(), shown);
             QAccessible::updateAccessibility(&updated);
         }
     }
@@ -891,33 +892,36 @@ void ListMemo::edit(Place from, Place to, const QString &text, bool typed)
             change.typed = false; // merged
         }
     }
-    const int breaks = lineBreaks(change.inserted);
-    const std::size_t end = breaks == 0 ? fromByte + change.inserted.size()
-                                        : change.inserted.size() - change.inserted.rfind('\n') - 1;
+    const Place place = endOf(from.line, fromByte, change.inserted);
     if (change.typed || !typed)
         m_undo.push_back(std::move(change));
-    const Place place = placeOfByte(from.line + breaks, end);
     m_caret = m_anchor = place;
     m_wantedX = -1;
-    if (accessibleOn()) {
-        const QString added = textBetween(offset, offsetOf(place));
-        if (removedText.isEmpty()) {
-            QAccessibleTextInsertEvent inserted(this, offset, added);
-            QAccessible::updateAccessibility(&inserted);
-        } else if (added.isEmpty()) {
-            tellRemoved(offset, removedText);
-        } else {
-            QAccessibleTextUpdateEvent updated(this, offset, removedText, added);
-            QAccessible::updateAccessibility(&updated);
-        }
-    }
+    if (accessibleOn())
+        tellChange(offset, removedText, textBetween(offset, offsetOf(place)));
     caretChanged(true, true);
 }
 
-void ListMemo::tellRemoved(int offset, const QString &text)
+void ListMemo::tellChange(int offset, const QString &removed, const QString &added)
 {
-    QAccessibleTextRemoveEvent removed(this, offset, text);
-    QAccessible::updateAccessibility(&removed);
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, offset, added);
+        QAccessible::updateAccessibility(&event);
+    } else if (added.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, offset, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, offset, removed, added);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+ListMemo::Place ListMemo::endOf(int line, std::size_t at, std::string_view text) const
+{
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string_view::npos)
+        return placeOfByte(line, at + text.size());
+    return placeOfByte(line + lineBreaks(text), text.size() - lastBreak - 1);
 }
 
 void ListMemo::apply(Change &change, std::vector<Change> &other)
@@ -927,6 +931,9 @@ void ListMemo::apply(Change &change, std::vector<Change> &other)
     const std::size_t to = breaks == 0 ? change.at + change.inserted.size()
                                        : change.inserted.size() - change.inserted.rfind('\n') - 1;
     const Place redoCaret = placeOfByte(last, to);
+    const bool tell = accessibleOn();
+    const int offset = tell ? offsetOf(placeOfByte(change.line, change.at)) : 0;
+    const QString removedText = tell ? textBetween(offset, offsetOf(redoCaret)) : QString();
     Change back = replaceText(change.line, change.at, last, to, change.removed);
     // The lines are as they were before the change: so are their cuts.
     const int restored = change.line + lineBreaks(change.removed);
@@ -939,9 +946,9 @@ void ListMemo::apply(Change &change, std::vector<Change> &other)
     const Place caret = change.caretBefore;
     const Place anchor = change.anchorBefore;
     other.push_back(std::move(back));
-    if (accessibleOn()) {
-        QAccessibleEvent updated(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&updated);
+    if (tell) {
+        const Place end = endOf(change.line, change.at, change.removed);
+        tellChange(offset, removedText, textBetween(offset, offsetOf(end)));
     }
     setCaret(anchor);
     setCaret(caret, true);

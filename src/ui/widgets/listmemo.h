@@ -202,7 +202,10 @@ private:
     // Where a move takes the caret, and the x that moves up and down keep.
     Place placeAfter(Move move, qreal &keepX) const;
     void deleteChar(bool forward, bool word);
-    void tellRemoved(int offset, const QString &text);
+    // Tells readers of an edit at a character offset, in the text as shown.
+    void tellChange(int offset, const QString &removed, const QString &added);
+    // The place after text put in at byte `at` of a line.
+    Place endOf(int line, std::size_t at, std::string_view text) const;
 
     zufra::StringList *m_list = nullptr;
     bool m_trailing = true; // an empty line follows the last break
