@@ -452,16 +452,16 @@ def main():
         tab_to_name(bus, "text", "таблица")
         table = find(frame, "text", "таблица").queryText()
         rows = [table.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)]
-        rows.append(table.getTextAtOffset(rows[0][2], pyatspi.TEXT_BOUNDARY_LINE_START))
+        rows.append(table.getTextAtOffset(rows[0][2] + 1, pyatspi.TEXT_BOUNDARY_LINE_START))
         print("\nThe table's first rows: %r" % (rows,))
-        if rows[0][0] != "    Проигрышные позиции в игре\n" or rows[0][1] != 0:
+        if rows[0] != ("    Проигрышные позиции в игре", 0, 30):
             raise Failure("the table's first row reads %r" % (rows[0],))
-        if not rows[1][0].lstrip().startswith("№№") or rows[1][1] != len(rows[0][0]):
+        if not rows[1][0].lstrip().startswith("№№") or rows[1][1] != 31:
             raise Failure("the table's second row reads %r" % (rows[1],))
         key(bus, "End")
         if not bus.pump(TIMEOUT, until=lambda: bus.carets and bus.carets[-1] > 0):
             raise Failure("no caret move told after End: %r" % (bus.carets,))
-        end = len(rows[0][0]) - 1
+        end = len(rows[0][0])
         if bus.carets[-1] != end or table.caretOffset != end:
             raise Failure("the caret is told at %r, the text says %d, not %d" % (
                 bus.carets, table.caretOffset, end))

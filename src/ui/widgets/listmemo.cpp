@@ -16,12 +16,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleHints>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -184,40 +184,27 @@ public:
     {
         return memo()->textBetween(startOffset, endOffset);
     }
+    // Before and after, as a plain text box of the toolkit answers them:
+    // the piece that holds the offset before the one found there, or the
+    // one that holds its end.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                              int *endOffset) const override
     {
-        int start = 0;
-        int end = 0;
-        boundaries(offset, type, &start, &end);
-        if (start <= 0 || type == QAccessible::NoBoundary) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        boundaries(start - 1, type, startOffset, endOffset);
+        const auto [start, end] = memo()->pieceAt(offset, type);
+        std::tie(*startOffset, *endOffset) = memo()->pieceAt(start - 1, type);
         return text(*startOffset, *endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                             int *endOffset) const override
     {
-        int start = 0;
-        int end = 0;
-        boundaries(offset, type, &start, &end);
-        if (end >= characterCount() || type == QAccessible::NoBoundary) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        boundaries(end, type, startOffset, endOffset);
+        const auto [start, end] = memo()->pieceAt(offset, type);
+        std::tie(*startOffset, *endOffset) = memo()->pieceAt(end, type);
         return text(*startOffset, *endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
                          int *endOffset) const override
     {
-        if (offset < 0 || offset > characterCount()) {
-            *startOffset = *endOffset = -1;
-            return {};
-        }
-        boundaries(offset, type, startOffset, endOffset);
+        std::tie(*startOffset, *endOffset) = memo()->pieceAt(offset, type);
         return text(*startOffset, *endOffset);
     }
     QRect characterRect(int offset) const override
@@ -264,55 +251,6 @@ public:
         memo()->setCaret(memo()->placeAt(startOffset));
         memo()->setCaret(memo()->placeAt(endOffset), true);
         memo()->insert(text);
-    }
-
-private:
-    // The piece of the given kind that holds an offset: a character, a
-    // word, a line as wrapped on screen, or a list line with its break.
-    void boundaries(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
-    {
-        const int count = characterCount();
-        offset = std::clamp(offset, 0, count);
-        const ListMemo::Place place = memo()->placeAt(offset);
-        const int lineStart = offset - place.index;
-        const QString line = memo()->shownText(place.line);
-        const bool last = place.line + 1 >= memo()->lineCount();
-        switch (type) {
-        case QAccessible::CharBoundary:
-            *start = offset;
-            *end = std::min(offset + 1, count);
-            return;
-        case QAccessible::WordBoundary: {
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Word, line);
-            finder.setPosition(place.index);
-            int from = place.index;
-            if (!finder.isAtBoundary() || from == line.size())
-                from = std::max<qsizetype>(0, finder.toPreviousBoundary());
-            finder.setPosition(from);
-            int to = finder.toNextBoundary();
-            if (to < 0)
-                to = int(line.size());
-            *start = lineStart + from;
-            *end = lineStart + to;
-            return;
-        }
-        case QAccessible::LineBoundary: {
-            const auto [rowStart, rowEnd] = memo()->rowOf(place);
-            *start = rowStart;
-            *end = rowEnd;
-            return;
-        }
-        case QAccessible::SentenceBoundary:
-        case QAccessible::ParagraphBoundary:
-            *start = lineStart;
-            *end = lineStart + int(line.size()) + (last ? 0 : 1);
-            return;
-        case QAccessible::NoBoundary:
-            *start = 0;
-            *end = count;
-            return;
-        }
-        *start = *end = offset;
     }
 };
 
@@ -1239,15 +1177,73 @@ QString ListMemo::textBetween(int start, int end) const
 
 std::pair<int, int> ListMemo::rowOf(Place place) const
 {
-    const QTextLine row = layoutOf(place.line)->lineAt(rowAt(place).row);
+    const QTextLayout *layout = layoutOf(place.line);
+    const QTextLine row = layout->lineAt(rowAt(place).row);
     const int start = offsetOf({place.line, 0});
-    if (!row.isValid())
-        return {start, start};
-    const bool lastRow = row.lineNumber() + 1 >= layoutOf(place.line)->lineCount();
-    const bool lastLine = place.line + 1 >= lineCount();
-    // A row takes the break after it, as a reader moving by lines meets it.
-    return {start + row.textStart(),
-            start + row.textStart() + row.textLength() + (lastRow && !lastLine ? 1 : 0)};
+    if (!row.isValid() || row.textLength() == 0)
+        return {start, start + int(layout->text().size())};
+    int end = row.textStart() + row.textLength();
+    // A row that wraps at a blank ends before it.
+    if (row.lineNumber() + 1 < layout->lineCount() && layout->text().at(end - 1).isSpace())
+        --end;
+    return {start + row.textStart(), start + end};
+}
+
+namespace {
+
+// The characters that end a word of their own, as the toolkit's text
+// cursor counts them.
+bool wordSeparator(QChar c)
+{
+    return QStringView(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\").contains(c);
+}
+
+} // namespace
+
+std::pair<int, int> ListMemo::pieceAt(int offset, QAccessible::TextBoundaryType type) const
+{
+    const int count = characterCount();
+    // An offset outside the text stands for the caret, as a text cursor
+    // keeps its place when told one.
+    if (offset < 0 || offset > count)
+        offset = offsetOf(m_caret);
+    const Place place = placeAt(offset);
+    const int lineStart = offset - place.index;
+    const QTextLayout *layout = layoutOf(place.line);
+    const QString &text = layout->text();
+    const int length = int(text.size());
+    switch (type) {
+    case QAccessible::CharBoundary:
+        if (place.index < length)
+            return {offset, lineStart + layout->nextCursorPosition(place.index)};
+        return {offset, std::min(offset + 1, count)};
+    case QAccessible::WordBoundary: {
+        // From the word's start, or the one before the blanks; to its end.
+        int start = place.index;
+        const bool atEnd = start == length && start > 0 &&
+                           (text.at(start - 1).isSpace() || wordSeparator(text.at(start - 1)));
+        if (start > 0 && !atEnd)
+            start = layout->previousCursorPosition(start < length ? start + 1 : start,
+                                                   QTextLayout::SkipWords);
+        int end = start;
+        if (end < length && wordSeparator(text.at(end))) {
+            while (end < length && wordSeparator(text.at(end)))
+                ++end;
+        } else {
+            while (end < length && !text.at(end).isSpace() && !wordSeparator(text.at(end)))
+                ++end;
+        }
+        return {lineStart + start, lineStart + end};
+    }
+    case QAccessible::LineBoundary:
+        return rowOf(place);
+    case QAccessible::SentenceBoundary:
+    case QAccessible::ParagraphBoundary:
+        return {lineStart, lineStart + length};
+    case QAccessible::NoBoundary:
+        return {0, count};
+    }
+    return {offset, offset};
 }
 
 QRect ListMemo::caretRect(Place place) const

@@ -3,6 +3,7 @@
 #include "store/textlist.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QStringList>
 
@@ -120,8 +121,14 @@ public:
     // The place as laid out: its line's rows, in the box's coordinates.
     QRect caretRect(Place place) const;
     Place placeAtPoint(QPoint point) const;
-    // The row (line as wrapped on screen) that holds a place, as offsets.
+    // The row (line as wrapped on screen) that holds a place, as offsets,
+    // without the break or the blank it wraps at.
     std::pair<int, int> rowOf(Place place) const;
+    // The character, word, row, line or whole text that holds an offset, as
+    // a reader meets them in a plain text box of the toolkit: a word without
+    // the blanks after it (in blanks, the word before them), a line without
+    // its break.
+    std::pair<int, int> pieceAt(int offset, QAccessible::TextBoundaryType type) const;
     void ensureCaretVisible();
 
 signals:

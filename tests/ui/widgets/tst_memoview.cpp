@@ -952,15 +952,38 @@ void TestMemoView::readerReadsTheBox()
     QCOMPARE(text->text(8, 15), QStringLiteral("Позицию"));
     int start = 0;
     int end = 0;
-    QCOMPARE(text->textAtOffset(9, QAccessible::WordBoundary, &start, &end),
-             QStringLiteral("Позицию"));
-    QCOMPARE(text->textAtOffset(2, QAccessible::ParagraphBoundary, &start, &end),
-             QStringLiteral("one two\n"));
-    QCOMPARE(text->textAfterOffset(2, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("Позицию №8\n"));
-    QCOMPARE(std::pair(start, end), std::pair(8, 19));
-    QCOMPARE(text->textBeforeOffset(9, QAccessible::LineBoundary, &start, &end),
-             QStringLiteral("one two\n"));
+    // Pieces as a plain text box of the toolkit gives them: a word without
+    // blanks (in blanks, the word before), a line or row without its break,
+    // "after" as the piece that holds the end of the one at the offset.
+    const struct {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        const char *which;
+        const char16_t *text;
+        int start;
+        int end;
+    } pieces[] = {
+        {9, QAccessible::WordBoundary, "at", u"Позицию", 8, 15},
+        {3, QAccessible::WordBoundary, "at", u"one", 0, 3},
+        {0, QAccessible::CharBoundary, "at", u"o", 0, 1},
+        {0, QAccessible::CharBoundary, "after", u"n", 1, 2},
+        {2, QAccessible::ParagraphBoundary, "at", u"one two", 0, 7},
+        {2, QAccessible::LineBoundary, "at", u"one two", 0, 7},
+        {2, QAccessible::LineBoundary, "after", u"one two", 0, 7},
+        {9, QAccessible::LineBoundary, "before", u"one two", 0, 7},
+        {17, QAccessible::LineBoundary, "at", u"Позицию №8", 8, 18},
+    };
+    for (const auto &piece : pieces) {
+        QString got;
+        if (qstrcmp(piece.which, "at") == 0)
+            got = text->textAtOffset(piece.offset, piece.type, &start, &end);
+        else if (qstrcmp(piece.which, "after") == 0)
+            got = text->textAfterOffset(piece.offset, piece.type, &start, &end);
+        else
+            got = text->textBeforeOffset(piece.offset, piece.type, &start, &end);
+        QCOMPARE(got, QString::fromUtf16(piece.text));
+        QCOMPARE(std::pair(start, end), std::pair(piece.start, piece.end));
+    }
     // The long line wraps: its first row is a row of the box.
     const QString firstRow = text->textAtOffset(19, QAccessible::LineBoundary, &start, &end);
     QVERIFY(firstRow.size() > 10 && firstRow.size() < 100);
