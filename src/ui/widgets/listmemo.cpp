@@ -965,7 +965,7 @@ void ListMemo::deleteChar(bool forward, bool word)
     Place to = placeAfter(forward ? (word ? Move::WordRight : Move::Right)
                                   : (word ? Move::WordLeft : Move::Left),
                           keepX);
-    if (!word && !forward && to.line == m_caret.line) {
+    if (!word && !forward && to.line == m_caret.line && m_caret.index > 0) {
         // Backspace takes one character, not a whole cluster.
         to.index = m_caret.index - 1;
         if (to.index > 0 && shownText(to.line).at(to.index).isLowSurrogate())

@@ -251,6 +251,7 @@ void TestMemoView::editsAcrossLines_data()
         << 3 << 0 << "paste" << Lines{"l0", "l1", "l2", "p1", "p2", "p3l3", "l4"};
     QTest::newRow("every line selected and typed over") << 0 << 5 << "x" << Lines{"x"};
     QTest::newRow("undo of a paste") << 3 << 0 << "paste undo" << five;
+    QTest::newRow("Backspace at the very start") << 0 << 0 << "Backspace" << five;
 }
 
 void TestMemoView::editsAcrossLines()
