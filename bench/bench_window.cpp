@@ -16,7 +16,7 @@
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/knowledgekeeper.h"
 #include "ui/widgets/dialogs.h"
-#include "ui/widgets/memo.h"
+#include "ui/widgets/listmemo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -382,7 +383,7 @@ public:
     static constexpr int kLongLine = 10; // its index in the table
 
     // Whether a line read from the window is the long line, whole.
-    bool isTheLongLine(const std::string &line) const
+    bool isTheLongLine(std::string_view line) const
     {
         const std::string words = zufra::Cp1251ToUtf8(m_words);
         const std::size_t copies = m_bytes / m_words.size();
@@ -414,7 +415,7 @@ void HintPanelLongLine(benchmark::State &state)
 
         state.PauseTiming();
         if (!folder.isTheLongLine(
-                window->form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
+                window->form.keeper().losingTable().at(LongLineFolder::kLongLine)))
             state.SkipWithError("the long line did not come whole into the window");
         window.reset();
         state.ResumeTiming();
@@ -431,11 +432,10 @@ void KeyInHintPanel(benchmark::State &state)
     TForm1 &form = window.form;
     form.ToolButton6->click();
     settle();
-    Memo *memo = form.Memo1;
+    ListMemo *memo = form.Memo1;
     memo->setFocus();
-    QTextCursor cursor(memo->document()->findBlockByNumber(LongLineFolder::kLongLine));
-    memo->setTextCursor(cursor);
-    memo->ensureCursorVisible();
+    memo->setCaret({LongLineFolder::kLongLine, 0});
+    memo->ensureCaretVisible();
     settle();
     bool letter = true;
     for (auto _ : state) {
@@ -448,7 +448,7 @@ void KeyInHintPanel(benchmark::State &state)
         settle();
         letter = !letter;
     }
-    if (!folder.isTheLongLine(form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
+    if (!folder.isTheLongLine(form.keeper().losingTable().at(LongLineFolder::kLongLine)))
         state.SkipWithError("the long line lost its rest");
 }
 
@@ -462,10 +462,10 @@ void EnterInTable(benchmark::State &state)
     TForm1 &form = window.form;
     form.ToolButton6->click();
     settle();
-    Memo *memo = form.Memo1;
+    ListMemo *memo = form.Memo1;
     memo->setFocus();
-    memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(kLines / 2)));
-    memo->ensureCursorVisible();
+    memo->setCaret({kLines / 2, 0});
+    memo->ensureCaretVisible();
     settle();
     int lines = 0;
     for (auto _ : state) {

@@ -13,7 +13,9 @@ Checks:
   2. the board's accessible text holds the counts after a game start;
   3. a refused move's row message and the game's result arrive as
      text-changed events on the board, without the focus moving there;
-  4. a whole game against the computer is played by keys alone.
+  4. a whole game against the computer is played by keys alone;
+  5. the hint panel's table reads as an editable text: its rows, the
+     caret, and what is typed there as a text-changed event.
 Prints the tree of names and roles as the bus shows it.
 """
 
@@ -48,9 +50,11 @@ class Bus:
     def __init__(self):
         self._focus = None  # the control with the focus
         self.inserted = []  # texts inserted into the board, in order
+        self.typed = []  # (offset, text) inserted into the text boxes
+        self.carets = []  # the text boxes' caret offsets, in order
         self.names = []  # (role, name) after a name change
         for kind in ("object:state-changed:focused", "object:text-changed:insert",
-                     "object:property-change:accessible-name"):
+                     "object:property-change:accessible-name", "object:text-caret-moved"):
             pyatspi.Registry.registerEventListener(self._event, kind)
 
     def _event(self, event):
@@ -65,6 +69,10 @@ class Bus:
             self._focus = source
         elif event.type.startswith("object:text-changed:insert") and role == "canvas":
             self.inserted.append(str(event.any_data))
+        elif event.type.startswith("object:text-changed:insert") and role == "text":
+            self.typed.append((event.detail1, str(event.any_data)))
+        elif event.type == "object:text-caret-moved" and role == "text":
+            self.carets.append(event.detail1)
         elif event.type == "object:property-change:accessible-name":
             self.names.append((role, name))
 
@@ -437,6 +445,31 @@ def main():
         print("\nInserted into the board, in order:")
         for text in bus.inserted:
             print("  %r" % text)
+
+        # 5. The table in the hint panel, by keys: its rows as a reader moves
+        # over them, and a typed letter told where it went.
+        press(find(frame, "push button", "подсказка"))
+        tab_to_name(bus, "text", "таблица")
+        table = find(frame, "text", "таблица").queryText()
+        rows = [table.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)]
+        rows.append(table.getTextAtOffset(rows[0][2] + 1, pyatspi.TEXT_BOUNDARY_LINE_START))
+        print("\nThe table's first rows: %r" % (rows,))
+        if rows[0] != ("    Проигрышные позиции в игре", 0, 30):
+            raise Failure("the table's first row reads %r" % (rows[0],))
+        if not rows[1][0].lstrip().startswith("№№") or rows[1][1] != 31:
+            raise Failure("the table's second row reads %r" % (rows[1],))
+        key(bus, "End")
+        if not bus.pump(TIMEOUT, until=lambda: bus.carets and bus.carets[-1] > 0):
+            raise Failure("no caret move told after End: %r" % (bus.carets,))
+        end = len(rows[0][0])
+        if bus.carets[-1] != end or table.caretOffset != end:
+            raise Failure("the caret is told at %r, the text says %d, not %d" % (
+                bus.carets, table.caretOffset, end))
+        key(bus, "x")
+        if not bus.pump(TIMEOUT, until=lambda: (end, "x") in bus.typed):
+            raise Failure("no text-changed event for the typed x: %r" % (bus.typed,))
+        if table.getText(0, end + 2) != "    Проигрышные позиции в игреx\n":
+            raise Failure("the table reads %r after typing" % table.getText(0, end + 2))
         # 1. Everything open, in a second run of the program, as the game
         # above has used the window.
         process.terminate()

@@ -10,6 +10,7 @@
 #include "ui/board/boardcanvas.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formcontrol.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 #include "ui/widgets/widgets.h"

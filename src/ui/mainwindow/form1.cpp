@@ -10,6 +10,7 @@
 #include "ui/widgets/desktopfont.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/images.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/qtext.h"
 #include "ui/widgets/spinedit.h"
@@ -60,8 +61,8 @@ TForm1::TForm1(Dialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialo
     nameDesktopFace();
     buildControls();
     m_keeper = std::make_unique<KnowledgeKeeper>(m_knowledgeOutcome);
-    // The memos are views of the keeper's lists; each makes its text document
-    // only when it is first shown.
+    // The memos are views of the keeper's lists; each lays out only the lines
+    // it shows.
     Memo1->setList(&m_keeper->losingTable());
     Memo2->setList(&m_keeper->gameReport());
     Memo3->setList(&m_keeper->positionRecord());
@@ -288,7 +289,7 @@ bool TForm1::pressEnter()
 {
     QWidget *focus = QApplication::focusWidget();
     for (QWidget *w = focus; w; w = w->parentWidget()) {
-        if (qobject_cast<Memo *>(w))
+        if (qobject_cast<Memo *>(w) || qobject_cast<ListMemo *>(w))
             return false;
     }
     // A focused button, of the toolbar too, clicks itself (a row button takes

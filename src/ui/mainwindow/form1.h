@@ -2,6 +2,7 @@
 
 #include "game/gamestate.h"
 #include "store/knowledge.h"
+#include "ui/widgets/listmemo.h" // the hint panel's boxes, which callers reach
 
 #include <QMainWindow>
 
@@ -131,11 +132,11 @@ public:
     QToolButton *ToolButton6 = nullptr;
     Panel *Panel3 = nullptr;
     QPushButton *SvButton4 = nullptr;
-    Memo *Memo1 = nullptr;
+    ListMemo *Memo1 = nullptr;
     QPushButton *Button4 = nullptr;
     Panel *Panel5 = nullptr;
-    Memo *Memo3 = nullptr;
-    Memo *Memo2 = nullptr;
+    ListMemo *Memo3 = nullptr;
+    ListMemo *Memo2 = nullptr;
     QPushButton *Button5 = nullptr;
     QPushButton *Button6 = nullptr;
     Memo *Memo7 = nullptr;

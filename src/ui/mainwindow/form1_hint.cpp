@@ -4,6 +4,7 @@
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/knowledgekeeper.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/widgets.h"
 

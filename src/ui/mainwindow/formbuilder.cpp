@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/formlayout.h"
 #include "ui/widgets/images.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/qtext.h"
 #include "ui/widgets/spinedit.h"
@@ -93,6 +94,9 @@ QWidget *makeControl(const ControlDesign &design, QWidget *parent)
             memo->setConstantLines(design.lines);
         return memo;
     }
+    case ControlKind::ListMemo:
+        // A view of a list, given to it by the window.
+        return new ListMemo(parent);
     case ControlKind::Label:
         return new Label(parent);
     }

@@ -2,6 +2,7 @@
 
 #include "store/knowledge.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 #include "ui/widgets/spinedit.h"
 
@@ -57,6 +58,8 @@ template <typename T> constexpr bool holds(ControlKind kind)
         return std::is_base_of_v<T, SpinEdit>;
     case K::Memo:
         return std::is_base_of_v<T, Memo>;
+    case K::ListMemo:
+        return std::is_base_of_v<T, ListMemo>;
     case K::Label:
         return std::is_base_of_v<T, Label>;
     }
@@ -194,11 +197,11 @@ std::span<const ControlDesign> formLayout()
         {HANDLED(ToolButton6),  K::ToolButton,    "ToolBar1",    484, 0,   139, 22,  "подсказка",                        C::clBtnFace,         C::clWindowText, -11, true,  true,  -1, 4},
         {NAMED(Panel3),         K::Panel,         W,             432, 32,  249, 329, nullptr,                            C::clRed,             C::clWindowText, -11, false, true,  8},
         {HANDLED(SvButton4),    K::PushButton,    "Panel3",      88,  280, 75,  17,  "Закрыть",                          C::clBtnFace,         C::clWindowText, -11, true,  true,  0},
-        {NAMED(Memo1),          K::Memo,          "Panel3",      8,   8,   233, 185, nullptr,                            C::clMoneyGreen,      C::clWindowText, -11, true,  true,  1,  -1, &zufra::BuiltinLosingTable},
+        {NAMED(Memo1),          K::ListMemo,      "Panel3",      8,   8,   233, 185, nullptr,                            C::clMoneyGreen,      C::clWindowText, -11, true,  true,  1,  -1, &zufra::BuiltinLosingTable},
         {HANDLED(Button4),      K::PushButton,    "Panel3",      8,   304, 233, 17,  "восстановить начальные параметры", C::clBtnFace,         C::clWindowText, -11, true,  true,  2},
         {NAMED(Panel5),         K::Panel,         W,             360, 56,  65,  97,  nullptr,                            C::clBtnFace,         C::clWindowText, -11, false, true,  9},
-        {NAMED(Memo3),          K::Memo,          "Panel5",      8,   8,   49,  73,  nullptr,                            C::clWindow,          C::clWindowText, -11, true,  true,  0,  -1, &zufra::BuiltinPositionRecord},
-        {NAMED(Memo2),          K::Memo,          W,             440, 224, 233, 89,  nullptr,                            C::clWindow,          C::clWindowText, -11, false, true,  10, -1, &zufra::BuiltinGameReport},
+        {NAMED(Memo3),          K::ListMemo,      "Panel5",      8,   8,   49,  73,  nullptr,                            C::clWindow,          C::clWindowText, -11, true,  true,  0,  -1, &zufra::BuiltinPositionRecord},
+        {NAMED(Memo2),          K::ListMemo,      W,             440, 224, 233, 89,  nullptr,                            C::clWindow,          C::clWindowText, -11, false, true,  10, -1, &zufra::BuiltinGameReport},
         {HANDLED(Button5),      K::PushButton,    W,             440, 312, 81,  25,  "ДА",                               C::clBtnFace,         C::clWindowText, -11, false, true,  12},
         {HANDLED(Button6),      K::PushButton,    W,             600, 312, 75,  25,  "НЕТ",                              C::clBtnFace,         C::clWindowText, -11, false, true,  13},
         {NAMED(Memo7),          K::Memo,          W,             440, 224, 233, 89,  nullptr,                            C::clSkyBlue,         C::clRed,        -11, false, true,  14, -1, &RestoreQuestionLines},

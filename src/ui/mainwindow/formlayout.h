@@ -33,6 +33,7 @@ enum class ControlKind {
     LineEdit,
     SpinEdit,
     Memo,
+    ListMemo, // a box over one of the knowledge lists
     Label,
 };
 

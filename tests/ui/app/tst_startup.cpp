@@ -137,7 +137,7 @@ void TestStartup::savedFilesAreLoadedAtShow()
     QFETCH(QStringList, lines);
     writeFile(file, bytes);
 
-    Memo *box = form().findChild<Memo *>(memo);
+    ListMemo *box = form().findChild<ListMemo *>(memo);
     QVERIFY(box);
     const QStringList builtin = box->lines();
     QVERIFY(builtin != lines); // loaded at the showing, not at creation

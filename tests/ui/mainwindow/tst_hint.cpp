@@ -26,9 +26,9 @@ namespace {
 
 // What a box's document holds, as it is painted: its blocks, but the empty
 // one after the last break.
-QStringList shownLines(const Memo *memo)
+QStringList shownLines(const ListMemo *memo)
 {
-    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = memo->text().split(QLatin1Char('\n'));
     if (lines.constLast().isEmpty())
         lines.removeLast();
     return lines;
@@ -262,9 +262,9 @@ void TestHint::restoreBringsBackInitialLists()
 void TestHint::restoreShowsInTheBoxes()
 {
     press(QStringLiteral("ToolButton6"));
-    Memo *table = m_form->Memo1;
+    ListMemo *table = m_form->Memo1;
     table->setFocus();
-    table->moveCursor(QTextCursor::Start);
+    table->moveCaret(ListMemo::Move::Start);
     QTest::keyClicks(table, "typed ");
     QCOMPARE(losingTable().front(), std::string("typed     Проигрышные позиции в игре"));
     press(QStringLiteral("Button4"));
@@ -273,7 +273,7 @@ void TestHint::restoreShowsInTheBoxes()
 
     QCOMPARE(shownLines(table), toQt(zufra::InitialLosingTable()));
     QCOMPARE(shownLines(m_form->Memo2), toQt(zufra::InitialGameReport()));
-    table->moveCursor(QTextCursor::End);
+    table->moveCaret(ListMemo::Move::End);
     QTest::keyClicks(table, "new");
     QCOMPARE(losingTable().back(), std::string("new"));
     QCOMPARE(losingTable().size(), zufra::InitialLosingTable().size() + 1);
@@ -324,9 +324,9 @@ void TestHint::noLeavesListsAndFilesAlone()
 void TestHint::typingReachesTheFilesAtClose()
 {
     press(QStringLiteral("ToolButton6"));
-    for (Memo *memo : {m_form->Memo1, m_form->Memo2}) {
+    for (ListMemo *memo : {m_form->Memo1, m_form->Memo2}) {
         memo->setFocus();
-        memo->moveCursor(QTextCursor::Start);
+        memo->moveCaret(ListMemo::Move::Start);
         QTest::keyClicks(memo, "1 ");
         QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QStringLiteral("ж"),
                             Qt::NoModifier);
@@ -359,12 +359,10 @@ void TestHint::learnedRowShowsAtOnce()
     QFETCH(QStringList, tableEnd);
     PlayFixture f;
     f.click("ToolButton6");
-    Memo *table = f.form->Memo1;
+    ListMemo *table = f.form->Memo1;
     if (!typed.isEmpty()) {
         table->setFocus();
-        QTextCursor cursor(table->document()->findBlockByNumber(9));
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        table->setTextCursor(cursor);
+        table->setCaret({9, int(table->shownText(9).size())});
         QTest::keyClick(table, Qt::Key_Delete); // the last line's break
         for (const QChar ch : typed)
             QTest::sendKeyEvent(QTest::Click, table, Qt::Key_unknown, QString(ch), Qt::NoModifier);
@@ -408,10 +406,10 @@ void TestHint::longLinesShownAndSavedWhole()
     QCOMPARE(state(), QStringLiteral("Open"));
     (void)m_form->grab(); // painted
     QCOMPARE(losingTable().at(1), std::string(1 << 20, 'x'));
-    QCOMPARE(m_form->Memo1->document()->blockCount() >= 3, true);
-    for (const Memo *memo : {m_form->Memo1, m_form->Memo2}) {
+    QCOMPARE(m_form->Memo1->lineCount() >= 3, true);
+    for (const ListMemo *memo : {m_form->Memo1, m_form->Memo2}) {
         QVERIFY(memo->hasCutLines());
-        QVERIFY(memo->document()->characterCount() < 3 * Memo::kShownLength);
+        QVERIFY(memo->text().size() < 3 * ListMemo::kShownLength);
     }
     QVERIFY(m_form->close());
     for (int i = 0; i < 3; ++i)

@@ -54,7 +54,7 @@ Roles rolesOf(const QWidget *widget)
     if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget))
         return {QPalette::Button, QPalette::ButtonText, false};
     if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const SpinEdit *>(widget) ||
-        qobject_cast<const Memo *>(widget))
+        qobject_cast<const Memo *>(widget) || qobject_cast<const ListMemo *>(widget))
         return {QPalette::Base, QPalette::Text, false};
     // The toolbar's separator paints a line on its bar, no ground of its own.
     if (widget->objectName() == QLatin1String("ToolButton2"))
@@ -486,6 +486,8 @@ void TestLayout::controls()
 
     if (auto *memo = qobject_cast<Memo *>(widget))
         QCOMPARE(memo->lines(), toLines(memoLines(name)));
+    if (auto *memo = qobject_cast<ListMemo *>(widget))
+        QCOMPARE(memo->lines(), toLines(memoLines(name)));
     if (auto *button = qobject_cast<QToolButton *>(widget); button && look.caption[0] != 0) {
         // The toolbar's images by the order of its buttons.
         const int image = int(
@@ -799,7 +801,7 @@ void TestLayout::enterKey()
     QWidget *target = control(focus);
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
-    const int blocks = m_form->Memo1->blockCount();
+    const int blocks = m_form->Memo1->lineCount();
     QTest::keyClick(target, Qt::Key_Return);
 
     QStringList actual;
@@ -808,7 +810,7 @@ void TestLayout::enterKey()
             actual << name;
     }
     QCOMPARE(actual, clicked.isEmpty() ? QStringList{} : QStringList{clicked});
-    QCOMPARE(m_form->Memo1->blockCount(), blocks + (focus == "Memo1" ? 1 : 0));
+    QCOMPARE(m_form->Memo1->lineCount(), blocks + (focus == "Memo1" ? 1 : 0));
 }
 
 void TestLayout::enterLeavesTheTakeBoxAsTyped_data()

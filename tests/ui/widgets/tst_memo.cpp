@@ -4,6 +4,7 @@
 
 #include "ui/help/spravka.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 
 #include <QApplication>
@@ -20,6 +21,27 @@
 namespace {
 
 enum class Paste { CtrlV, ShiftInsert, Drop };
+
+// The two kinds of box: of lines of its own, and over a knowledge list.
+QStringList linesOf(const QWidget *box)
+{
+    if (const auto *memo = qobject_cast<const ListMemo *>(box))
+        return memo->lines();
+    return qobject_cast<const Memo *>(box)->lines();
+}
+
+void caretToEnd(QWidget *box)
+{
+    if (auto *memo = qobject_cast<ListMemo *>(box))
+        memo->moveCaret(ListMemo::Move::End);
+    else
+        qobject_cast<Memo *>(box)->moveCursor(QTextCursor::End);
+}
+
+QWidget *viewportOf(QWidget *box)
+{
+    return qobject_cast<QAbstractScrollArea *>(box)->viewport();
+}
 
 } // namespace
 
@@ -38,8 +60,8 @@ private slots:
     void pastedTextIsListLines();
 
 private:
-    Memo *memo(const QString &window, const QString &name) const;
-    static void paste(Memo *target, Paste how, const QMimeData *dropped);
+    QWidget *memo(const QString &window, const QString &name) const;
+    static void paste(QWidget *target, Paste how, const QMimeData *dropped);
 
     QTemporaryDir m_folder;
     ScriptedDialogs m_dialogs;
@@ -69,14 +91,15 @@ void TestMemo::cleanup()
     QCOMPARE(m_dialogs.shown, QStringList{});
 }
 
-Memo *TestMemo::memo(const QString &window, const QString &name) const
+QWidget *TestMemo::memo(const QString &window, const QString &name) const
 {
     QWidget *owner = window == QLatin1String("obigr") ? static_cast<QWidget *>(m_help.get())
                                                       : static_cast<QWidget *>(m_form.get());
-    return owner->findChild<Memo *>(name);
+    QWidget *box = owner->findChild<QWidget *>(name);
+    return qobject_cast<Memo *>(box) || qobject_cast<ListMemo *>(box) ? box : nullptr;
 }
 
-void TestMemo::paste(Memo *target, Paste how, const QMimeData *dropped)
+void TestMemo::paste(QWidget *target, Paste how, const QMimeData *dropped)
 {
     switch (how) {
     case Paste::CtrlV:
@@ -88,11 +111,11 @@ void TestMemo::paste(Memo *target, Paste how, const QMimeData *dropped)
     case Paste::Drop: {
         const QPoint at(target->width() / 2, target->height() / 2);
         QDragEnterEvent enter(at, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &enter);
+        QApplication::sendEvent(viewportOf(target), &enter);
         QDragMoveEvent move(at, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &move);
+        QApplication::sendEvent(viewportOf(target), &move);
         QDropEvent drop(at, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target->viewport(), &drop);
+        QApplication::sendEvent(viewportOf(target), &drop);
         break;
     }
     }
@@ -123,7 +146,7 @@ void TestMemo::pasteOfNothing()
     QFETCH(QString, name);
     QFETCH(Paste, how);
 
-    Memo *target = memo(window, name);
+    QWidget *target = memo(window, name);
     QVERIFY(target != nullptr);
     // The box as a user reaches it: its window active, its holders shown.
     QWidget *top = target->window();
@@ -134,22 +157,22 @@ void TestMemo::pasteOfNothing()
     QVERIFY(QTest::qWaitForWindowActive(top));
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
-    target->moveCursor(QTextCursor::End);
+    caretToEnd(target);
 
     // Data with no format at all, as a clipboard that nobody ever filled.
     QApplication::clipboard()->setMimeData(new QMimeData);
     const QMimeData empty;
-    const QStringList before = target->lines();
+    const QStringList before = linesOf(target);
     paste(target, how, &empty);
-    QCOMPARE(target->lines(), before);
+    QCOMPARE(linesOf(target), before);
 }
 
 void TestMemo::pasteOfTextStillWorks()
 {
-    Memo *target = m_form->Memo3;
+    ListMemo *target = m_form->Memo3;
     target->setLines({"8", "2"});
     target->setFocus();
-    target->moveCursor(QTextCursor::End);
+    target->moveCaret(ListMemo::Move::End);
     QApplication::clipboard()->setText(QStringLiteral("4"));
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(target->lines(), (QStringList{"8", "2", "4"}));
@@ -173,11 +196,11 @@ void TestMemo::pastedTextIsListLines()
 {
     QFETCH(QString, pasted);
     QFETCH(QStringList, lines);
-    Memo *target = m_form->Memo1;
+    ListMemo *target = m_form->Memo1;
     m_form->ToolButton6->click(); // "подсказка": the panel shows its memos
     target->setLines({"8"});
     target->setFocus();
-    target->moveCursor(QTextCursor::End);
+    target->moveCaret(ListMemo::Move::End);
     QApplication::clipboard()->setText(pasted);
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(target->lines(), lines);

@@ -2,20 +2,32 @@
 // a view of it. What the user types is in the list at once; what the program
 // puts in the list shows once it says from where.
 #include "store/cp1251.h"
+#include "ui/widgets/listmemo.h"
 #include "ui/widgets/memo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
 
+#include <QDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 using Lines = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(ListMemo::Place)
+
+char *toString(const ListMemo::Place &place)
+{
+    return QTest::toString(QStringLiteral("line %1, index %2").arg(place.line).arg(place.index));
+}
 
 class TestMemoView : public QObject {
     Q_OBJECT
@@ -44,6 +56,16 @@ private slots:
     void cutLinesFollowEdits();
     void programLinesOutOfUndo_data();
     void programLinesOutOfUndo();
+    void looksAsAPlainTextBox_data();
+    void looksAsAPlainTextBox();
+    void caretMoves_data();
+    void caretMoves();
+    void mouseAndWheel();
+    void clipboard();
+    void undoSteps();
+    void inputMethodCommit();
+    void millionLinesCostAScreenful();
+    void readerReadsTheBox();
 };
 
 namespace {
@@ -59,13 +81,27 @@ std::string longLine(std::size_t bytes)
     return line;
 }
 
+// The list's lines, read as the box reads them.
+Lines linesOf(const zufra::StringList &list)
+{
+    Lines lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.emplace_back(list.at(i));
+    return lines;
+}
+
 // A memo over list, shown and holding the keyboard's focus at its start.
-void showFocused(Memo &memo)
+void showFocused(ListMemo &memo)
 {
     memo.resize(233, 185);
     memo.show();
     memo.setFocus();
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
+}
+
+int lineLength(const ListMemo &memo, int line)
+{
+    return int(memo.shownText(line).size());
 }
 
 } // namespace
@@ -87,16 +123,16 @@ void TestMemoView::roundTrip()
 {
     QFETCH(Lines, lines);
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.setUtf8Lines(lines);
-    QCOMPARE(list.lines(), lines);
+    QCOMPARE(linesOf(list), lines);
     showFocused(memo);
-    // The document shows every line, and the list is untouched by it.
-    QCOMPARE(memo.document()->blockCount(), int(lines.size()) + 1);
+    // The box shows every line, and the list is untouched by it.
+    QCOMPARE(memo.lineCount(), int(lines.size()) + 1);
     for (int i = 0; i < int(lines.size()); ++i)
-        QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(i)), lines[std::size_t(i)]);
-    QCOMPARE(list.lines(), lines);
+        QCOMPARE(memo.lineOf(i), lines[std::size_t(i)]);
+    QCOMPARE(linesOf(list), lines);
     QCOMPARE(memo.lines().size(), qsizetype(lines.size()));
 }
 
@@ -113,16 +149,16 @@ void TestMemoView::everyCodePageCharacterSurvives()
         single.push_back(text);
     }
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     memo.setUtf8Lines({all});
     QCOMPARE(list.get(0), all);
-    QCOMPARE(memo.lineOf(memo.document()->firstBlock()), all);
+    QCOMPARE(memo.lineOf(0), all);
     QCOMPARE(zufra::Utf8ToCp1251(list.get(0)).size(), std::size_t(253));
     memo.setUtf8Lines(single);
-    QCOMPARE(list.lines(), single);
-    QCOMPARE(memo.document()->blockCount(), int(single.size()) + 1);
+    QCOMPARE(linesOf(list), single);
+    QCOMPARE(memo.lineCount(), int(single.size()) + 1);
 }
 
 // What the program does to a list, as learning and loading do, shows in the
@@ -132,7 +168,7 @@ void TestMemoView::programChangesShow_data()
     QTest::addColumn<QString>("typed"); // the memo's text as the user left it
     QTest::addColumn<QString>("change");
     QTest::addColumn<Lines>("expected");
-    QTest::addColumn<QString>("shown"); // the document's text afterwards
+    QTest::addColumn<QString>("shown"); // the box's text afterwards
     QTest::newRow("added to an empty memo") << ""
                                             << "add" << Lines{"new"} << "new\n";
     QTest::newRow("added after a line break") << "a\nb\n"
@@ -157,10 +193,10 @@ void TestMemoView::programChangesShow()
     QFETCH(QString, shown);
 
     zufra::StringList list;
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(typed); // as the user's edit
+    memo.setText(typed); // as the user's edit
     const int before = list.count();
     int from = 0;
     if (change == u"add") {
@@ -173,28 +209,28 @@ void TestMemoView::programChangesShow()
         list = zufra::ReadTextList("a\r\n\r\nb");
     }
     memo.showListFrom(from);
-    QCOMPARE(list.lines(), expected);
-    QCOMPARE(memo.toPlainText(), shown);
+    QCOMPARE(linesOf(list), expected);
+    QCOMPARE(memo.text(), shown);
     QCOMPARE(memo.lines(), QString(shown).chopped(1).split(QLatin1Char('\n')));
 }
 
 void TestMemoView::userEditsAreTheList()
 {
     zufra::StringList list(Lines{"first", "second"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClick(&memo, Qt::Key_End);
     QTest::keyClicks(&memo, " line");
-    QCOMPARE(list.lines(), (Lines{"first line", "second"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "second"}));
     QTest::keyClick(&memo, Qt::Key_Down);
     QTest::keyClick(&memo, Qt::Key_Home);
     QTest::keyClick(&memo, Qt::Key_Delete);
-    QCOMPARE(list.lines(), (Lines{"first line", "econd"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "econd"}));
     // Typed into the empty block after the last break: a new last line.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "third");
-    QCOMPARE(list.lines(), (Lines{"first line", "econd", "third"}));
+    QCOMPARE(linesOf(list), (Lines{"first line", "econd", "third"}));
 }
 
 // Edits that break, join or take lines anywhere in the list.
@@ -215,6 +251,7 @@ void TestMemoView::editsAcrossLines_data()
         << 3 << 0 << "paste" << Lines{"l0", "l1", "l2", "p1", "p2", "p3l3", "l4"};
     QTest::newRow("every line selected and typed over") << 0 << 5 << "x" << Lines{"x"};
     QTest::newRow("undo of a paste") << 3 << 0 << "paste undo" << five;
+    QTest::newRow("Backspace at the very start") << 0 << 0 << "Backspace" << five;
 }
 
 void TestMemoView::editsAcrossLines()
@@ -225,13 +262,11 @@ void TestMemoView::editsAcrossLines()
     QFETCH(Lines, expected);
 
     zufra::StringList list(Lines{"l0", "l1", "l2", "l3", "l4"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    QTextCursor cursor(memo.document()->findBlockByNumber(line));
-    for (int i = 0; i < select; ++i)
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    memo.setTextCursor(cursor);
+    memo.setCaret({line, 0});
+    memo.setCaret({line + select, 0}, true);
     for (const QString &key : keys.split(QLatin1Char(' '))) {
         if (key == u"Return")
             QTest::keyClick(&memo, Qt::Key_Return);
@@ -247,18 +282,18 @@ void TestMemoView::editsAcrossLines()
         } else
             QTest::keyClicks(&memo, key);
     }
-    QCOMPARE(list.lines(), expected);
+    QCOMPARE(linesOf(list), expected);
 }
 
 void TestMemoView::shiftEnterStartsALine()
 {
     zufra::StringList list(Lines{"ab"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(list.lines(), (Lines{"a", "b"}));
+    QCOMPARE(linesOf(list), (Lines{"a", "b"}));
 }
 
 // Text the user leaves in the box is the list's lines, line for line, as its
@@ -284,69 +319,72 @@ void TestMemoView::typedTextIsTheList()
     QFETCH(QString, text);
     QFETCH(Lines, lines);
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(text);
-    QCOMPARE(list.lines(), lines);
+    memo.setText(text);
+    QCOMPARE(linesOf(list), lines);
 }
 
 // A line separator that reaches the box other than by a key or a paste is a
 // break in the list, as in its file: the box shows the lines so, and typing
-// goes on into them.
+// goes on into them where it stands.
 void TestMemoView::lineSeparatorBreaksTheLine()
 {
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
-    memo.setPlainText(QString::fromUtf16(u"a\u2028b"));
-    QCOMPARE(list.lines(), (Lines{"a", "b"}));
-    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
-    memo.moveCursor(QTextCursor::End);
+    memo.setText(QString::fromUtf16(u"a\u2028b"));
+    QCOMPARE(linesOf(list), (Lines{"a", "b"}));
+    QCOMPARE(memo.text(), QStringLiteral("a\nb"));
+    QCOMPARE(memo.caret(), (ListMemo::Place{1, 1}));
     QTest::keyClicks(&memo, "z");
-    QCOMPARE(list.lines(), (Lines{"a", "b", "z"}));
+    QCOMPARE(linesOf(list), (Lines{"a", "bz"}));
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClicks(&memo, "c");
+    QCOMPARE(linesOf(list), (Lines{"a", "bz", "c"}));
 }
 
-// A memo nobody has shown makes no document: it reads its list, and the
-// list's changes cost it nothing.
+// A memo nobody has shown lays out nothing: it reads its list, and the
+// list's changes cost it nothing. Shown, it lays out what shows.
 void TestMemoView::noDocumentUntilShown()
 {
     zufra::StringList list(Lines{"8", "2", "4", "6"});
-    Memo memo;
+    ListMemo memo;
     memo.resize(233, 185);
     memo.setList(&list);
     list.add("learned");
     list.put(0, "9");
     memo.showListFrom(0);
-    QVERIFY(!memo.filled());
-    QVERIFY(memo.document()->isEmpty());
+    QCOMPARE(memo.laidOutLines(), 0);
     QCOMPARE(memo.lines(), (QStringList{"9", "2", "4", "6", "learned"}));
 
     memo.show();
-    QVERIFY(memo.filled());
-    QCOMPARE(memo.toPlainText(), QStringLiteral("9\n2\n4\n6\nlearned\n"));
-    QCOMPARE(list.lines(), (Lines{"9", "2", "4", "6", "learned"}));
+    (void)memo.grab();
+    QCOMPARE(memo.laidOutLines(), 6); // the five lines and the empty one after them
+    QCOMPARE(memo.text(), QStringLiteral("9\n2\n4\n6\nlearned\n"));
+    QCOMPARE(linesOf(list), (Lines{"9", "2", "4", "6", "learned"}));
     memo.hide();
     list = zufra::ReadTextList("a\r\nb");
     memo.showListFrom(0);
-    QCOMPARE(memo.toPlainText(), QStringLiteral("a\nb\n"));
+    QCOMPARE(memo.text(), QStringLiteral("a\nb\n"));
 }
 
 void TestMemoView::replacedBeforeShown()
 {
     zufra::StringList list(Lines{"built-in"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.setLines({QStringLiteral("typed")});
-    QCOMPARE(list.lines(), Lines{"typed"});
+    QCOMPARE(linesOf(list), Lines{"typed"});
     memo.show();
     QCOMPARE(memo.lines(), QStringList{"typed"});
-    QCOMPARE(memo.toPlainText(), QStringLiteral("typed\n"));
+    QCOMPARE(memo.text(), QStringLiteral("typed\n"));
 }
 
-// A font given to a memo, or to its parent, before its document is made is
-// the font its document lays the lines out in.
+// A font given to a memo of lines of its own, or to its parent, before its
+// document is made is the font its document lays the lines out in.
 void TestMemoView::fontGivenBeforeShown_data()
 {
     QTest::addColumn<bool>("toParent");
@@ -364,10 +402,12 @@ void TestMemoView::fontGivenBeforeShown()
     QFETCH(bool, toParent);
     QFETCH(bool, shown);
 
-    zufra::StringList list(Lines{"8", "2"});
     QWidget parent;
     auto *memo = new Memo(&parent);
-    memo->setList(&list);
+    memo->setConstantLines([]() -> const Lines & {
+        static const Lines lines{"8", "2"};
+        return lines;
+    });
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(17);
     font.setItalic(true);
@@ -396,10 +436,10 @@ void TestMemoView::longLineKeptWhole_data()
     QTest::addColumn<bool>("cut");
 
     const auto units = [](int n) { return std::string(std::size_t(n), 'x'); };
-    QTest::newRow("as long as is shown") << units(Memo::kShownLength) << false;
-    QTest::newRow("one character longer") << units(Memo::kShownLength + 1) << true;
+    QTest::newRow("as long as is shown") << units(ListMemo::kShownLength) << false;
+    QTest::newRow("one character longer") << units(ListMemo::kShownLength + 1) << true;
     // Cut inside a character of two bytes, it would lose the character.
-    QTest::newRow("Cyrillic across the cut") << units(Memo::kShownLength - 1) + "жжж" << true;
+    QTest::newRow("Cyrillic across the cut") << units(ListMemo::kShownLength - 1) + "жжж" << true;
     QTest::newRow("Cyrillic, 100,000 bytes") << longLine(100000) << true;
     QTest::newRow("one megabyte without a blank") << units(1 << 20) << true;
 }
@@ -411,29 +451,28 @@ void TestMemoView::longLineKeptWhole()
 
     const Lines lines{"first", line, "", "last"};
     zufra::StringList list(lines);
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     memo.resize(233, 185);
     memo.show();
     QCOMPARE(memo.hasCutLines(), cut);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(1)), line);
-    QCOMPARE(list.lines(), lines);
+    QCOMPARE(memo.lineOf(1), line);
+    QCOMPARE(linesOf(list), lines);
     QCOMPARE(memo.lines().at(1).toStdString(), line);
-    const QString shown = memo.document()->findBlockByNumber(1).text();
-    QCOMPARE(shown.size() <= Memo::kShownLength + 1, true);
-    QCOMPARE(shown.endsWith(QChar::ObjectReplacementCharacter), cut);
+    const QString shown = memo.shownText(1);
+    QCOMPARE(shown.size() <= ListMemo::kShownLength + 1, true);
+    QCOMPARE(shown.endsWith(u'…'), cut);
 
     // Loaded again, as the file gives it; and a line the program adds is cut
     // as well.
     list = zufra::ReadTextList(zufra::FormatTextList(lines));
     memo.showListFrom(0);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(1)), line);
+    QCOMPARE(memo.lineOf(1), line);
     list.add(line);
     memo.showListFrom(4);
-    QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(4)), line);
-    QCOMPARE(list.lines(), (Lines{"first", line, "", "last", line}));
-    QCOMPARE(memo.document()->findBlockByNumber(4).text(),
-             memo.document()->findBlockByNumber(1).text());
+    QCOMPARE(memo.lineOf(4), line);
+    QCOMPARE(linesOf(list), (Lines{"first", line, "", "last", line}));
+    QCOMPARE(memo.shownText(4), memo.shownText(1));
 }
 
 // In editing, the "…" of a cut line is one character that stands for the
@@ -442,37 +481,37 @@ void TestMemoView::longLineKeptWhole()
 // and undo brings it back.
 void TestMemoView::editingACutLine()
 {
-    const std::string line = std::string(Memo::kShownLength, 'a') + "REST";
+    const std::string line = std::string(ListMemo::kShownLength, 'a') + "REST";
     zufra::StringList list(Lines{line, "next"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClicks(&memo, "x");
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
-    memo.moveCursor(QTextCursor::EndOfBlock);
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
+    memo.moveCaret(ListMemo::Move::LineEnd);
     QTest::keyClicks(&memo, "y");
-    QCOMPARE(list.lines(), (Lines{"x" + line + "y", "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line + "y", "next"}));
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
     QTest::keyClick(&memo, Qt::Key_Backspace); // the "…"
-    QCOMPARE(list.lines(), (Lines{"x" + std::string(Memo::kShownLength, 'a'), "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + std::string(ListMemo::kShownLength, 'a'), "next"}));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
 
     // A break 3 characters in: the rest goes with the second part.
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
     for (int i = 0; i < 3; ++i)
-        memo.moveCursor(QTextCursor::Right);
+        memo.moveCaret(ListMemo::Move::Right);
     QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(list.lines(), (Lines{"xaa", line.substr(2), "next"}));
+    QCOMPARE(linesOf(list), (Lines{"xaa", line.substr(2), "next"}));
     // Joined again, it is the line it was.
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    QCOMPARE(list.lines(), (Lines{"x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"x" + line, "next"}));
     QCOMPARE(list.fileBytes(), zufra::FormatTextList({"x" + line, "next"}));
     // Typed before the "…", on a line broken before it.
-    memo.moveCursor(QTextCursor::Start);
+    memo.moveCaret(ListMemo::Move::Start);
     QTest::keyClick(&memo, Qt::Key_Return);
-    QCOMPARE(list.lines(), (Lines{"", "x" + line, "next"}));
+    QCOMPARE(linesOf(list), (Lines{"", "x" + line, "next"}));
 }
 
 // Edits around and across cut lines: each rest stays with its line, wherever
@@ -482,8 +521,8 @@ void TestMemoView::cutLinesFollowEdits_data()
 {
     QTest::addColumn<QString>("script"); // "at:<block>", "end:<block>", "down:<n>", keys
     QTest::addColumn<Lines>("expected");
-    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
-    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    const std::string a = std::string(ListMemo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(ListMemo::kShownLength, 'b') + "REST B";
     QTest::newRow("a line broken above") << "at:0 Right Return" << Lines{"l", "0", a, b, "l3"};
     QTest::newRow("a line taken out above") << "at:0 down:1 Delete" << Lines{a, b, "l3"};
     QTest::newRow("the next line joined to a cut one")
@@ -495,7 +534,8 @@ void TestMemoView::cutLinesFollowEdits_data()
     QTest::newRow("a rest deleted, a line added above, both undone")
         << "end:1 Backspace at:0 Return undo undo" << Lines{"l0", a, b, "l3"};
     QTest::newRow("a rest deleted, the lines joined")
-        << "end:1 Backspace Delete" << Lines{"l0", std::string(Memo::kShownLength, 'a') + b, "l3"};
+        << "end:1 Backspace Delete"
+        << Lines{"l0", std::string(ListMemo::kShownLength, 'a') + b, "l3"};
     QTest::newRow("everything typed over, undone")
         << "at:0 down:4 x undo" << Lines{"l0", a, b, "l3"};
 }
@@ -504,24 +544,19 @@ void TestMemoView::cutLinesFollowEdits()
 {
     QFETCH(QString, script);
     QFETCH(Lines, expected);
-    const std::string a = std::string(Memo::kShownLength, 'a') + "REST A";
-    const std::string b = std::string(Memo::kShownLength, 'b') + "REST B";
+    const std::string a = std::string(ListMemo::kShownLength, 'a') + "REST A";
+    const std::string b = std::string(ListMemo::kShownLength, 'b') + "REST B";
     zufra::StringList list(Lines{"l0", a, b, "l3"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     for (const QString &step : script.split(QLatin1Char(' '))) {
         const QStringList parts = step.split(QLatin1Char(':'));
-        QTextCursor cursor = memo.textCursor();
         if (parts[0] == u"at" || parts[0] == u"end") {
-            cursor = QTextCursor(memo.document()->findBlockByNumber(parts[1].toInt()));
-            if (parts[0] == u"end")
-                cursor.movePosition(QTextCursor::EndOfBlock);
-            memo.setTextCursor(cursor);
+            const int line = parts[1].toInt();
+            memo.setCaret({line, parts[0] == u"end" ? lineLength(memo, line) : 0});
         } else if (parts[0] == u"down") {
-            for (int i = 0; i < parts[1].toInt(); ++i)
-                cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-            memo.setTextCursor(cursor);
+            memo.setCaret({memo.caret().line + parts[1].toInt(), 0}, true);
         } else if (step == u"Right") {
             QTest::keyClick(&memo, Qt::Key_Right);
         } else if (step == u"Return") {
@@ -536,16 +571,19 @@ void TestMemoView::cutLinesFollowEdits()
             QTest::keyClicks(&memo, step);
         }
     }
-    QCOMPARE(list.lines(), expected);
-    // Every block reads back as its line, the rests in their places.
-    for (int i = 0; i < list.count(); ++i)
-        QCOMPARE(memo.lineOf(memo.document()->findBlockByNumber(i)), list.get(i));
-    QCOMPARE(memo.document()->blockCount(), list.count() + 1);
+    QCOMPARE(linesOf(list), expected);
+    // Every line of the box reads back as its list line, the rests in their
+    // places, and each shows cut.
+    for (int i = 0; i < list.count(); ++i) {
+        QCOMPARE(memo.lineOf(i), list.get(i));
+        QVERIFY(memo.shownText(i).size() < 3 * ListMemo::kShownLength);
+    }
+    QCOMPARE(memo.lineCount(), list.count() + 1);
     // And typing on goes on into the list.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "end");
     expected.push_back("end");
-    QCOMPARE(list.lines(), expected);
+    QCOMPARE(linesOf(list), expected);
 }
 
 // Undo takes back only the user's typing: a line that the program adds or
@@ -567,7 +605,7 @@ void TestMemoView::programLinesOutOfUndo()
     QFETCH(Lines, after);
 
     zufra::StringList list(Lines{"8", "2"});
-    Memo memo;
+    ListMemo memo;
     memo.setList(&list);
     showFocused(memo);
     QTest::keyClicks(&memo, "typed");
@@ -584,14 +622,395 @@ void TestMemoView::programLinesOutOfUndo()
         memo.showListFrom(0);
     }
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), after);
+    QCOMPARE(linesOf(list), after);
 
     // What the user types afterwards can be undone as before.
-    memo.moveCursor(QTextCursor::End);
+    memo.moveCaret(ListMemo::Move::End);
     QTest::keyClicks(&memo, "new");
-    QCOMPARE(list.lines().back(), std::string("new"));
+    QCOMPARE(linesOf(list).back(), std::string("new"));
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(list.lines(), after);
+    QCOMPARE(linesOf(list), after);
+}
+
+// The box looks as a plain text box of the toolkit with the same lines,
+// font, colours and width: margins, wrapping, line spacing, selection.
+void TestMemoView::looksAsAPlainTextBox_data()
+{
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<int>("selectFrom"); // a selection from this line's third
+    QTest::addColumn<int>("selectTo");   // character to this one's fifth; -1: none
+    const Lines table{"    Проигрышные позиции в игре",
+                      "   1                0            1           1",
+                      "Позицию №8 выиграл Тоу   ",
+                      std::string(80, 'x') + " wrapped " + std::string(30, 'y'),
+                      "",
+                      "last"};
+    QTest::newRow("the table") << table << -1 << -1;
+    QTest::newRow("a selection over lines") << table << 1 << 3;
+    QTest::newRow("more lines than show") << Lines(40, "строка") << -1 << -1;
+}
+
+void TestMemoView::looksAsAPlainTextBox()
+{
+    QFETCH(Lines, lines);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
+    palette.setColor(QPalette::Text, Qt::black);
+    window.setPalette(palette);
+    QFont font = window.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    window.setFont(font);
+
+    zufra::StringList list(lines);
+    auto *memo = new ListMemo(&window);
+    memo->setList(&list);
+    auto *plain = new QPlainTextEdit(&window);
+    plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plain->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QString text;
+    for (const std::string &line : lines)
+        text += QString::fromStdString(line) + u'\n';
+    plain->setPlainText(text);
+    memo->setGeometry(0, 0, 233, 185);
+    plain->setGeometry(240, 0, 233, 185);
+    // No caret, which blinks.
+    memo->setFocusPolicy(Qt::NoFocus);
+    plain->setFocusPolicy(Qt::NoFocus);
+    window.resize(480, 190);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (selectTo >= 0) {
+        memo->setCaret({selectFrom, 2});
+        memo->setCaret({selectTo, 4}, true);
+        QTextCursor cursor(plain->document()->findBlockByNumber(selectFrom));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+        const QTextBlock last = plain->document()->findBlockByNumber(selectTo);
+        cursor.setPosition(last.position() + 4, QTextCursor::KeepAnchor);
+        plain->setTextCursor(cursor);
+    }
+    const QImage ours = memo->grab().toImage();
+    const QImage theirs = plain->grab().toImage();
+    QCOMPARE(ours.size(), theirs.size());
+    int differ = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x)
+            differ += ours.pixel(x, y) != theirs.pixel(x, y) ? 1 : 0;
+    }
+    if (differ > 0) {
+        ours.save(QDir::temp().filePath(QStringLiteral("listmemo-ours.png")));
+        theirs.save(QDir::temp().filePath(QStringLiteral("listmemo-theirs.png")));
+    }
+    QCOMPARE(differ, 0);
+}
+
+// The caret's moves by keys: by characters, words, rows as wrapped on
+// screen, lines, pages and the whole text, with Shift selecting.
+void TestMemoView::caretMoves_data()
+{
+    QTest::addColumn<ListMemo::Place>("from");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<ListMemo::Place>("to");
+    QTest::addColumn<ListMemo::Place>("anchor");
+    using P = ListMemo::Place;
+    // Line 1 wraps: "aaaa bbbb cccc ..." at 60 pixels holds a word or two a row.
+    QTest::newRow("Right across a break")
+        << P{0, 5} << QKeySequence(Qt::Key_Right) << P{1, 0} << P{1, 0};
+    QTest::newRow("Left across a break")
+        << P{1, 0} << QKeySequence(Qt::Key_Left) << P{0, 5} << P{0, 5};
+    QTest::newRow("Ctrl+Right to the next word")
+        << P{1, 0} << QKeySequence(Qt::CTRL | Qt::Key_Right) << P{1, 5} << P{1, 5};
+    QTest::newRow("Ctrl+Left to the word's start")
+        << P{1, 7} << QKeySequence(Qt::CTRL | Qt::Key_Left) << P{1, 5} << P{1, 5};
+    QTest::newRow("Down stays in a wrapped line")
+        << P{1, 1} << QKeySequence(Qt::Key_Down) << P{1, 6} << P{1, 6};
+    QTest::newRow("Up from the next line to the wrapped one's last row")
+        << P{2, 0} << QKeySequence(Qt::Key_Up) << P{1, 10} << P{1, 10};
+    QTest::newRow("Home goes to the row's start")
+        << P{1, 7} << QKeySequence(Qt::Key_Home) << P{1, 5} << P{1, 5};
+    QTest::newRow("Shift+End selects to the row's end")
+        << P{1, 5} << QKeySequence(Qt::SHIFT | Qt::Key_End) << P{1, 9} << P{1, 5};
+    QTest::newRow("Ctrl+End") << P{0, 1} << QKeySequence(Qt::CTRL | Qt::Key_End) << P{3, 0}
+                              << P{3, 0};
+    QTest::newRow("Ctrl+Shift+Home")
+        << P{2, 2} << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home) << P{0, 0} << P{2, 2};
+    QTest::newRow("Down on the last line goes to its end")
+        << P{3, 0} << QKeySequence(Qt::Key_Down) << P{3, 0} << P{3, 0};
+    QTest::newRow("PageDown to the end of a short text")
+        << P{0, 0} << QKeySequence(Qt::Key_PageDown) << P{3, 0} << P{3, 0};
+    QTest::newRow("Ctrl+A") << P{1, 3} << QKeySequence(QKeySequence::SelectAll) << P{3, 0}
+                            << P{0, 0};
+}
+
+void TestMemoView::caretMoves()
+{
+    QFETCH(ListMemo::Place, from);
+    QFETCH(QKeySequence, keys);
+    QFETCH(ListMemo::Place, to);
+    QFETCH(ListMemo::Place, anchor);
+
+    zufra::StringList list(Lines{"first", "aaaa bbbb cccc", "end"});
+    ListMemo memo;
+    memo.setList(&list);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    memo.setFont(font);
+    // Four characters and a blank a row, with the margins and the frame.
+    const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('a'));
+    memo.resize(5 * advance + 8 + 2 * memo.frameWidth() + advance / 2, 120);
+    memo.show();
+    memo.setFocus();
+    memo.setCaret(from);
+    QTest::keySequence(&memo, keys);
+    QCOMPARE(memo.caret(), to);
+    QCOMPARE(memo.anchor(), anchor);
+    QCOMPARE(linesOf(list), (Lines{"first", "aaaa bbbb cccc", "end"}));
+}
+
+// A click places the caret, a drag selects, a double click takes a word;
+// the wheel scrolls by rows and stops with the last line at the bottom.
+void TestMemoView::mouseAndWheel()
+{
+    Lines lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("line " + std::to_string(i));
+    zufra::StringList list(lines);
+    ListMemo memo;
+    memo.setList(&list);
+    memo.resize(233, 185);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    const QRect second = memo.caretRect({1, 0});
+    const int middle = second.center().y();
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(second.x() + 1, middle));
+    QCOMPARE(memo.caret(), (ListMemo::Place{1, 0}));
+    const QRect third = memo.caretRect({2, 4});
+    QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(second.x() + 1, middle));
+    QTest::mouseMove(memo.viewport(), QPoint(third.x(), third.center().y()));
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(third.x(), third.center().y()));
+    QCOMPARE(memo.selectedText(), QStringLiteral("line 1\nline"));
+    QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {},
+                       QPoint(third.x() - 3, third.center().y()));
+    QCOMPARE(memo.selectedText(), QStringLiteral("line"));
+
+    // Three rows a notch.
+    QWheelEvent down(QPointF(10, 10), memo.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                     Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &down);
+    QCOMPARE(memo.placeAtPoint(QPoint(10, 2)).line, 3);
+    for (int i = 0; i < 100; ++i)
+        QApplication::sendEvent(memo.viewport(), &down);
+    const int last = memo.lineCount() - 1;
+    const QRect bottom = memo.caretRect({last, 0});
+    QVERIFY(bottom.bottom() < memo.viewport()->height());
+    // No room for one more row above the margin.
+    QVERIFY(bottom.bottom() + 1 + bottom.height() > memo.viewport()->height() - 4);
+    // And back up, a notch at a time.
+    const int top = memo.placeAtPoint(QPoint(10, 2)).line;
+    QWheelEvent up(QPointF(10, 10), memo.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                   Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo.viewport(), &up);
+    QCOMPARE(memo.placeAtPoint(QPoint(10, 2)).line, top - 3);
+}
+
+// Copy gives the list's text, the rest of a cut line whole; cut takes it;
+// paste puts text in as lines of the list.
+void TestMemoView::clipboard()
+{
+    const std::string line = std::string(ListMemo::kShownLength, 'a') + "REST";
+    zufra::StringList list(Lines{"one", line, "three"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setCaret({0, 1});
+    memo.setCaret({2, 2}, true);
+    QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString("ne\n" + line + "\nth"));
+    QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"oree"}));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"one", line, "three"}));
+    QCOMPARE(memo.caret(), (ListMemo::Place{2, 2}));
+    QApplication::clipboard()->setMimeData(new QMimeData); // nothing at all
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(linesOf(list), (Lines{"one", line, "three"}));
+}
+
+// Typing undoes as one step, each other edit as its own; redo takes them
+// again, with the caret where the edit left it.
+void TestMemoView::undoSteps()
+{
+    zufra::StringList list(Lines{"ab"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    QTest::keyClicks(&memo, "xyz");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(linesOf(list), (Lines{"xyz", "b"}));
+    const struct {
+        QKeySequence key;
+        Lines lines;
+        ListMemo::Place caret;
+    } steps[] = {
+        {QKeySequence::Undo, {"xyz", "ab"}, {1, 0}},
+        {QKeySequence::Undo, {"xyzab"}, {0, 3}},
+        {QKeySequence::Undo, {"ab"}, {0, 0}},
+        {QKeySequence::Undo, {"ab"}, {0, 0}}, // nothing more
+        {QKeySequence::Redo, {"xyzab"}, {0, 3}},
+        {QKeySequence::Redo, {"xyz", "ab"}, {1, 0}},
+    };
+    for (const auto &step : steps) {
+        QTest::keySequence(&memo, step.key);
+        QCOMPARE(linesOf(list), step.lines);
+        QCOMPARE(memo.caret(), step.caret);
+    }
+}
+
+void TestMemoView::inputMethodCommit()
+{
+    zufra::StringList list(Lines{"ab"});
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    memo.setCaret({0, 1});
+    QInputMethodEvent preedit(QStringLiteral("ж"), {});
+    QApplication::sendEvent(&memo, &preedit);
+    QCOMPARE(linesOf(list), Lines{"ab"});
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("жё"));
+    QApplication::sendEvent(&memo, &commit);
+    QCOMPARE(linesOf(list), Lines{"a"
+                                  "жё"
+                                  "b"});
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 3}));
+    QCOMPARE(static_cast<QWidget &>(memo).inputMethodQuery(Qt::ImSurroundingText).toString(),
+             QStringLiteral("a"
+                            "жё"
+                            "b"));
+    QCOMPARE(static_cast<QWidget &>(memo).inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+// Shown, scrolled to the end and edited there, a box over a million lines
+// lays out no more than the screens it showed.
+void TestMemoView::millionLinesCostAScreenful()
+{
+    zufra::StringList list(Lines(1000000, "   1                0            1           1"));
+    ListMemo memo;
+    memo.setList(&list);
+    showFocused(memo);
+    (void)memo.grab();
+    QVERIFY(memo.laidOutLines() < 30);
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&memo, "x");
+    (void)memo.grab();
+    QVERIFY(memo.laidOutLines() < 60);
+    QCOMPARE(list.count(), 1000001);
+    QCOMPARE(list.get(1000000), std::string("x"));
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 0}));
+}
+
+namespace {
+
+QAccessibleInterface *accessibleOf(ListMemo &memo)
+{
+    return QAccessible::queryAccessibleInterface(&memo);
+}
+
+} // namespace
+
+// A reader meets an editable text: the lines by characters as shown, rows
+// as wrapped on screen, the list lines as paragraphs, the caret and the
+// selection, and it may edit the text as the user does.
+void TestMemoView::readerReadsTheBox()
+{
+    const std::string cut = std::string(ListMemo::kShownLength, 'a') + "REST";
+    zufra::StringList list(Lines{"one two", "Позицию №8", cut, "end"});
+    ListMemo memo;
+    memo.setList(&list);
+    memo.setAccessibleName(QStringLiteral("таблица"));
+    showFocused(memo);
+    QAccessibleInterface *iface = accessibleOf(memo);
+    QVERIFY(iface != nullptr);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("таблица"));
+    QVERIFY(iface->state().editable && iface->state().multiLine && iface->state().focusable);
+    QCOMPARE(iface->childCount(), 0);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text != nullptr && iface->editableTextInterface() != nullptr);
+
+    const QString shown = QStringLiteral("one two\nПозицию №8\n") +
+                          QString(ListMemo::kShownLength, u'a') + u'…' + QStringLiteral("\nend\n");
+    QCOMPARE(text->characterCount(), shown.size());
+    QCOMPARE(text->text(0, text->characterCount()), shown);
+    QCOMPARE(text->text(8, 15), QStringLiteral("Позицию"));
+    int start = 0;
+    int end = 0;
+    // Pieces as a plain text box of the toolkit gives them: a word without
+    // blanks (in blanks, the word before), a line or row without its break,
+    // "after" as the piece that holds the end of the one at the offset.
+    const struct {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        const char *which;
+        const char16_t *text;
+        int start;
+        int end;
+    } pieces[] = {
+        {9, QAccessible::WordBoundary, "at", u"Позицию", 8, 15},
+        {3, QAccessible::WordBoundary, "at", u"one", 0, 3},
+        {0, QAccessible::CharBoundary, "at", u"o", 0, 1},
+        {0, QAccessible::CharBoundary, "after", u"n", 1, 2},
+        {2, QAccessible::ParagraphBoundary, "at", u"one two", 0, 7},
+        {2, QAccessible::LineBoundary, "at", u"one two", 0, 7},
+        {2, QAccessible::LineBoundary, "after", u"one two", 0, 7},
+        {9, QAccessible::LineBoundary, "before", u"one two", 0, 7},
+        {17, QAccessible::LineBoundary, "at", u"Позицию №8", 8, 18},
+    };
+    for (const auto &piece : pieces) {
+        QString got;
+        if (qstrcmp(piece.which, "at") == 0)
+            got = text->textAtOffset(piece.offset, piece.type, &start, &end);
+        else if (qstrcmp(piece.which, "after") == 0)
+            got = text->textAfterOffset(piece.offset, piece.type, &start, &end);
+        else
+            got = text->textBeforeOffset(piece.offset, piece.type, &start, &end);
+        QCOMPARE(got, QString::fromUtf16(piece.text));
+        QCOMPARE(std::pair(start, end), std::pair(piece.start, piece.end));
+    }
+    // The long line wraps: its first row is a row of the box.
+    const QString firstRow = text->textAtOffset(19, QAccessible::LineBoundary, &start, &end);
+    QVERIFY(firstRow.size() > 10 && firstRow.size() < 100);
+    QCOMPARE(firstRow, QString(firstRow.size(), u'a'));
+
+    memo.setCaret({1, 3});
+    QCOMPARE(text->cursorPosition(), 11);
+    text->setCursorPosition(4);
+    QCOMPARE(memo.caret(), (ListMemo::Place{0, 4}));
+    text->setSelection(0, 4, 10);
+    QCOMPARE(memo.selectedText(), QStringLiteral("two\nПо"));
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(4, 10));
+    QVERIFY(text->characterRect(0).isValid());
+    QCOMPARE(text->offsetAtPoint(
+                 memo.viewport()->mapToGlobal(memo.caretRect({1, 2}).center() + QPoint(1, 0))),
+             10);
+
+    iface->editableTextInterface()->replaceText(0, 3, QStringLiteral("три"));
+    QCOMPARE(list.get(0), std::string("три two"));
+    iface->editableTextInterface()->deleteText(3, 7);
+    QCOMPARE(list.get(0), std::string("три"));
+    iface->editableTextInterface()->insertText(3, QStringLiteral("\nnew"));
+    QCOMPARE(linesOf(list), (Lines{"три", "new", "Позицию №8", cut, "end"}));
+    QCOMPARE(text->text(0, 8), QStringLiteral("три\nnew\n"));
 }
 
 QTEST_MAIN(TestMemoView)
