@@ -28,6 +28,9 @@ ZUFRA_BUILD_PACKAGES=(
     # and the frame that an X11 window manager gives the help window, read
     # from the manager itself.
     libxcb1-dev
+    # The boxes' word to GNOME's Wayland compositor that they are modal
+    # dialogs of the main window, said on the surface that Qt made.
+    libwayland-dev qt6-base-private-dev
     # The program's own font, and the system's default one that widgets
     # without a font of their own get: a fresh Debian 12 may have only
     # Liberation, whose Mono then becomes the default and paints otherwise.

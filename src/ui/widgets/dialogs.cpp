@@ -8,6 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <cstring>
 
 namespace {
 
@@ -52,6 +57,142 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
     box.setAccessibleName(title + QStringLiteral(". ") + text);
     box.setStandardButtons(buttons);
 }
+
+// On Wayland a window cannot place itself, and mutter (GNOME) knows a Qt box
+// only as a window with a parent: it stacks it into a free corner of the
+// screen, and a click on the blocked parent keeps the keyboard there. GTK's
+// shell protocol is how mutter learns that a window is a modal dialog; it
+// then stands it over its parent and passes the focus of a click on the
+// parent on to it. Qt speaks no such protocol, so the boxes say it
+// themselves, on the surface that Qt made, between the compositor's first
+// configure (when the window exists) and the first picture (when mutter
+// places it). Other compositors have no such global, and nothing is said.
+//
+// The two interfaces as GTK defines them, up to the requests used here.
+extern const wl_interface gtkSurfaceInterface;
+const wl_interface *gtkTypes[] = {nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  &gtkSurfaceInterface,
+                                  &wl_surface_interface,
+                                  &gtkSurfaceInterface};
+const wl_message gtkShellRequests[] = {
+    {"get_gtk_surface", "no", gtkTypes + 6},
+    {"set_startup_id", "?s", gtkTypes},
+    {"system_bell", "?o", gtkTypes + 8},
+    {"notify_launch", "3s", gtkTypes},
+};
+const wl_message gtkShellEvents[] = {{"capabilities", "u", gtkTypes}};
+const wl_interface gtkShellInterface = {"gtk_shell1", 4, 4, gtkShellRequests, 1, gtkShellEvents};
+const wl_message gtkSurfaceRequests[] = {
+    {"set_dbus_properties", "?s?s?s?s?s?s", gtkTypes},
+    {"set_modal", "", gtkTypes},
+    {"unset_modal", "", gtkTypes},
+    {"present", "u", gtkTypes},
+    {"request_focus", "3?s", gtkTypes},
+    {"release", "4", gtkTypes},
+};
+const wl_message gtkSurfaceEvents[] = {{"configure", "a", gtkTypes},
+                                       {"configure_edges", "2a", gtkTypes}};
+const wl_interface gtkSurfaceInterface = {"gtk_surface1",     4, 6,
+                                          gtkSurfaceRequests, 2, gtkSurfaceEvents};
+enum : uint32_t { GetGtkSurface = 0, SetModal = 1, Release = 5 };
+
+// The compositor's GTK shell, asked for once on a queue of our own, so that
+// nothing here dispatches Qt's events; null where there is none.
+struct GtkShell {
+    wl_display *display = nullptr;
+    wl_event_queue *queue = nullptr;
+    wl_proxy *shell = nullptr;
+};
+
+GtkShell &gtkShell()
+{
+    static GtkShell found = [] {
+        GtkShell shell;
+        QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+        if (QGuiApplication::platformName() != QLatin1String("wayland") || native == nullptr)
+            return shell;
+        shell.display =
+            static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"));
+        if (shell.display == nullptr)
+            return shell;
+        shell.queue = wl_display_create_queue(shell.display);
+        auto *wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(shell.display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), shell.queue);
+        wl_registry *registry = wl_display_get_registry(wrapper);
+        wl_proxy_wrapper_destroy(wrapper);
+        static const wl_registry_listener listener = {
+            [](void *data, wl_registry *registry, uint32_t name, const char *interface,
+               uint32_t version) {
+                auto *shell = static_cast<GtkShell *>(data);
+                // Release, which lets a box that is shown again ask anew,
+                // came with the fourth version.
+                if (shell->shell == nullptr && std::strcmp(interface, "gtk_shell1") == 0 &&
+                    version >= 4)
+                    shell->shell = static_cast<wl_proxy *>(
+                        wl_registry_bind(registry, name, &gtkShellInterface, 4));
+            },
+            [](void *, wl_registry *, uint32_t) {}};
+        wl_registry_add_listener(registry, &listener, &shell);
+        wl_display_roundtrip_queue(shell.display, shell.queue);
+        wl_registry_destroy(registry);
+        return shell;
+    }();
+    return found;
+}
+
+// Marks a box's Wayland window as a modal dialog of its parent while it is
+// shown.
+class ModalMark : public QObject {
+public:
+    explicit ModalMark(QWindow *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    ~ModalMark() override { release(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_surface == nullptr && m_window->isVisible())
+            mark();
+        else if (event->type() == QEvent::Hide)
+            release();
+        return false;
+    }
+
+private:
+    void mark()
+    {
+        GtkShell &shell = gtkShell();
+        auto *surface = static_cast<wl_proxy *>(
+            QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface",
+                                                                                m_window));
+        if (shell.shell == nullptr || surface == nullptr || m_window->transientParent() == nullptr)
+            return;
+        // What the compositor told of earlier marks is of no use here.
+        wl_display_dispatch_queue_pending(shell.display, shell.queue);
+        m_surface = wl_proxy_marshal_flags(shell.shell, GetGtkSurface, &gtkSurfaceInterface, 4, 0,
+                                           nullptr, surface);
+        wl_proxy_marshal_flags(m_surface, SetModal, nullptr, 4, 0);
+        wl_display_flush(shell.display);
+    }
+
+    void release()
+    {
+        if (m_surface == nullptr)
+            return;
+        wl_proxy_marshal_flags(m_surface, Release, nullptr, 4, WL_MARSHAL_FLAG_DESTROY);
+        m_surface = nullptr;
+    }
+
+    QWindow *m_window;
+    wl_proxy *m_surface = nullptr;
+};
 
 } // namespace
 
@@ -99,6 +240,12 @@ int QtDialogs::exec(QDialog &box)
 {
     if (m_ended)
         return QDialog::Rejected;
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        box.winId();
+        if (box.windowHandle()->findChild<ModalMark *>(QString(), Qt::FindDirectChildrenOnly) ==
+            nullptr)
+            new ModalMark(box.windowHandle());
+    }
     const QMetaObject::Connection takeBack =
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &box, [&box](QWindow *now) {
             QWindow *own = box.windowHandle();
