@@ -11,10 +11,13 @@
 #          "о программе" from the first showing, its frame at 201,128;
 #   lost   the display lost under the program (the X server or the Wayland
 #          compositor killed) writes what a close writes.
-# On a headless Wayland compositor nothing types or clicks, and a client
-# cannot learn where its windows stand: there the rows check the lost display
-# only. A screenshot of each row is left in SHOTS (not of mutter on Wayland,
-# which takes pictures only for GNOME Shell).
+# A Wayland row runs its compositor twice. Headless, as on a server, for the
+# lost display. Then nested in a window of an X server, where the same
+# compositor, with its own placing and focus rules, gets its input from
+# xdotool and shows its output to a screenshot of that X server: there the
+# row checks the box and the keys, with the windows found by their pixels
+# (the board's green, what changes when a box opens), as no Wayland client
+# learns where its windows stand. A screenshot of each row is left in SHOTS.
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
@@ -63,6 +66,13 @@ report() {
         results+=("FAIL $row $check: $detail")
         failed=$((failed + 1))
     fi
+    echo "${results[-1]}"
+}
+
+# note ROW CHECK DETAIL: what a row shows where the compositor, not the
+# program, decides, and no client can ask otherwise.
+note() {
+    results+=("NOTE $1 $2: $3")
     echo "${results[-1]}"
 }
 
@@ -157,6 +167,51 @@ start_wayland() {
     export WAYLAND_DISPLAY=$socket
 }
 
+# start_nested COMPOSITOR: an X server, and in a window of it the Wayland
+# compositor, which takes its input from that window.
+start_nested() {
+    local compositor=$1 socket=zufra-$RANDOM command=()
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$session/display" 2>/dev/null &
+    session_pids=($!)
+    pids+=($!)
+    for _ in $(seq 200); do
+        [ -s "$session/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(head -n1 "$session/display")
+    case $compositor in
+    weston)
+        # No keyboard on the screen, which a text edit calls up and which
+        # would cover the main window's bottom.
+        printf '[input-method]\npath=\n' >"$session/weston.ini"
+        command=(weston --backend=x11-backend.so --socket="$socket" --use-pixman --debug
+            --config="$session/weston.ini" --idle-time=0 --width=1024 --height=768)
+        ;;
+    mutter)
+        command=(mutter --nested --wayland --no-x11
+            --wayland-display="$socket")
+        ;;
+    kwin_wayland)
+        cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+        command=("$session/kwin_wayland" --x11-display "$DISPLAY" --width 1024 --height 768
+            --socket "$socket" --no-lockscreen --no-global-shortcuts)
+        ;;
+    esac
+    # Mutter's nested output takes its size from this.
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 "${command[@]}" >"$session/compositor.log" 2>&1 &
+    server=$!
+    session_pids+=("$server")
+    pids+=("$server")
+    for _ in $(seq 200); do
+        [ -S "$session/$socket" ] && break
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY=$socket
+    # The pointer outside the compositor's window, so that the first motion
+    # enters it: a nested weston follows the pointer only from there.
+    xdotool mousemove --sync 1270 1010
+}
+
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
 start_program() {
     folder=$(mktemp -d -p "$session")
@@ -165,6 +220,8 @@ start_program() {
     (
         cd "$folder" || exit 1
         if [ "$desktop" = - ]; then unset XDG_CURRENT_DESKTOP; else export XDG_CURRENT_DESKTOP=$desktop; fi
+        # The X server of a nested compositor is not the program's.
+        [ $platform = wayland ] && unset DISPLAY
         QT_QPA_PLATFORM=$platform exec "$program"
     ) >"$session/program.out" 2>&1 &
     game=$!
@@ -383,6 +440,118 @@ lost_check() {
     fi
 }
 
+# What the pixels of a nested compositor's output show. shot FILE: the X
+# server's screen, that is, the compositor's output and what lies around it.
+shot() {
+    import -window root "$1" 2>/dev/null
+}
+
+# board_of SHOT: the main window's board, the one wide area of its green
+# (clGreen), as "x y width height"; empty when none shows. The icons' bits of
+# green are worn away first (and the board's edge with them, given back).
+board_of() {
+    convert "$1" -fill black +opaque 'rgb(0,128,0)' -fill white -opaque 'rgb(0,128,0)' \
+        -morphology Erode Square:7 -bordercolor black -border 1 -format '%@' info: 2>/dev/null |
+        awk -F'[x+]' '$1 > 100 && $2 > 100 {print $3 - 8, $4 - 8, $1 + 14, $2 + 14}'
+}
+
+# changed SHOT1 SHOT2: the rectangle of what differs, "x y width height" and
+# the number of pixels that differ.
+changed() {
+    local box count
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -bordercolor black -border 1 \
+        -format '%@' info: 2>/dev/null | awk -F'[x+]' '{print $3 - 1, $4 - 1, $1, $2}')
+    count=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    echo "$box ${count:-0}"
+}
+
+# click_at X Y: a click at a point of the X server's screen. The pointer
+# comes from one pixel beside and rests before the click: a nested compositor
+# takes the pointer's place from the motion, once it has handled it, not from
+# the click.
+click_at() {
+    xdotool mousemove --sync $(($1 - 1)) "$2"
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.2
+    xdotool click 1
+}
+
+# nested_check ROW DESKTOP COMPOSITOR: the box over the main window and Enter reaching it
+# after a click on the blocked main window, on a nested compositor.
+nested_check() {
+    local row=$1 desktop=$2 compositor=$3 bx by bw bh last="" now
+    start_program "$desktop"
+    # Until the board shows and stands still.
+    for _ in $(seq 100); do
+        shot "$session/main.png"
+        now=$(board_of "$session/main.png")
+        [ -n "$now" ] && [ "$now" = "$last" ] && break
+        last=$now
+        sleep 0.2
+    done
+    if [ -z "$now" ]; then
+        report "$row" start 0 "no main window on the nested $compositor: $(head -c 300 "$session/program.out")"
+        return
+    fi
+    read -r bx by bw bh <<<"$now"
+    # The board stands 49 pixels below the client area's top, below the menu
+    # bar and the toolbar, as wide as it and down to its bottom.
+    local cx=$bx cy=$((by - 49)) cw=$bw ch=$((bh + 49))
+    # The main window with its frame, whatever a compositor or Qt draws: a
+    # title bar above the client area, thin borders around it.
+    local mx=$((cx - 12)) my=$((cy - 50)) mx2=$((cx + cw + 12)) my2=$((cy + ch + 12))
+
+    click_at $((cx + counts_button[0])) $((cy + counts_button[1]))
+    sleep 0.5
+    click_at $((cx + count1_edit[0])) $((cy + count1_edit[1]))
+    xdotool key ctrl+a
+    xdotool type abc
+    xdotool mousemove --sync $((cx + counts_ok[0])) $((cy + counts_ok[1]))
+    sleep 0.5
+    shot "$session/before.png"
+    xdotool click 1
+    local x y w h count=0
+    for _ in $(seq 50); do
+        sleep 0.2
+        shot "$session/box.png"
+        read -r x y w h count < <(changed "$session/before.png" "$session/box.png")
+        # A box is some thousands of pixels.
+        [ "${count:-0}" -gt 5000 ] && break
+    done
+    cp "$session/box.png" "$shots/$row.png"
+    if [ "${count:-0}" -le 5000 ]; then
+        report "$row" box 0 "the box \"Ошибка\" did not show"
+        return
+    fi
+    # What changed is the box and the main window's own look as it loses
+    # the focus: all of it over the main window when the box stands there.
+    # Weston's desktop shell puts every new window at a random place of the
+    # output, a dialog with a parent too, and has no protocol to ask for
+    # another.
+    if [ "$compositor" = weston ]; then
+        note "$row" box "weston places windows at random: what the box changed, ${w}x${h} at $x,$y; the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    elif [ "$x" -ge $mx ] && [ "$y" -ge $my ] && [ $((x + w)) -le $mx2 ] && [ $((y + h)) -le $my2 ]; then
+        report "$row" box 1 "what the box changed, ${w}x${h} at $x,$y, lies over the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    else
+        report "$row" box 0 "what the box changed, ${w}x${h} at $x,$y, reaches beyond the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    fi
+
+    # A click on the blocked main window's board, then Enter: the box goes,
+    # and where it stood the screen is no longer what it was with the box.
+    click_at $((cx + board[0])) $((cy + board[1]))
+    sleep 0.5
+    xdotool key Return
+    local gone=0 left
+    for _ in $(seq 25); do
+        sleep 0.2
+        shot "$session/after.png"
+        left=$(compare -metric AE "$session/box.png" "$session/after.png" null: 2>&1 | cut -d' ' -f1)
+        [[ $left =~ ^[0-9]+$ ]] && [ "$left" -gt 5000 ] && { gone=1; break; }
+    done
+    cp "$session/after.png" "$shots/$row-after.png"
+    report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
+}
+
 # wayland_row ROW DESKTOP COMPOSITOR REFERENCE
 wayland_row() {
     local row=$1 desktop=$2 compositor=$3 reference=$4
@@ -404,12 +573,21 @@ wayland_row() {
     fi
     if [ "$compositor" = weston ] && command -v weston-screenshooter >/dev/null; then
         (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
-            mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row.png") || true
+            mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row-headless.png") || true
     fi
     if [ "$compositor" = kwin_wayland ]; then
-        timeout 20 "$here/kwinshot.py" "$shots/$row.png" >/dev/null 2>&1 || true
+        timeout 20 "$here/kwinshot.py" "$shots/$row-headless.png" >/dev/null 2>&1 || true
     fi
     lost_check "$row" "$reference"
+    end_session
+
+    new_session
+    start_nested "$compositor"
+    if [ ! -S "$session/$WAYLAND_DISPLAY" ]; then
+        report "$row" start 0 "the nested compositor did not start: $(tail -c 300 "$session/compositor.log")"
+    else
+        nested_check "$row" "$desktop" "$compositor"
+    fi
     end_session
 }
 
