@@ -17,7 +17,9 @@
 # xdotool and shows its output to a screenshot of that X server: there the
 # row checks the box and the keys, with the windows found by their pixels
 # (the board's green, what changes when a box opens), as no Wayland client
-# learns where its windows stand. A screenshot of each row is left in SHOTS.
+# learns where its windows stand. KWin also tells a script of its own where
+# its windows stand: there the row checks the help window's outer height
+# too. A screenshot of each row is left in SHOTS.
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
@@ -193,6 +195,8 @@ start_nested() {
         ;;
     kwin_wayland)
         cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+        # What kwin_windows' script prints reaches KWin's log.
+        export QT_LOGGING_RULES=kwin_scripting=true
         command=("$session/kwin_wayland" --x11-display "$DISPLAY" --width 1024 --height 768
             --socket "$socket" --no-lockscreen --no-global-shortcuts)
         ;;
@@ -476,6 +480,59 @@ click_at() {
     xdotool click 1
 }
 
+# kwin_windows: KWin's windows, one line each, "caption|x,y,width,height|active"
+# with the frame's rectangle, from a script that KWin runs and whose output
+# goes to its log.
+kwin_windows() {
+    local script=$session/windows.js mark=zufra-$RANDOM
+    cat >"$script" <<JS
+var list = workspace.clientList();
+for (var i = 0; i < list.length; i++) {
+    var g = list[i].frameGeometry;
+    print("$mark " + list[i].caption + "|" + g.x + "," + g.y + "," + g.width + "," + g.height + "|" + list[i].active);
+}
+JS
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.loadScript "$script" "$mark" >/dev/null 2>&1 || return
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.start >/dev/null 2>&1
+    for _ in $(seq 20); do
+        grep -aq "$mark" "$session/compositor.log" && break
+        sleep 0.1
+    done
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.unloadScript "$mark" >/dev/null 2>&1
+    grep -a "$mark" "$session/compositor.log" | sed "s/.*$mark //"
+}
+
+# kwin_help_check ROW ITEM TITLE HEIGHT CX CY: on KWin, the help window that
+# F10 and the menu open, its outer height at the first showing (KWin places
+# it itself).
+kwin_help_check() {
+    local row=$1 item=$2 title=$3 height=$4 found="" geometry w h
+    click_at $(($5 + board[0])) $(($6 + board[1]))
+    xdotool key F10
+    sleep 0.5
+    if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+    for _ in $(seq 30); do
+        sleep 0.2
+        found=$(kwin_windows | grep -a "^$title|" | head -n1)
+        [ -n "$found" ] && break
+    done
+    if [ -z "$found" ]; then
+        report "$row" help 0 "\"$title\" did not open"
+        return
+    fi
+    geometry=$(cut -d'|' -f2 <<<"$found")
+    w=$(cut -d, -f3 <<<"$geometry")
+    h=$(cut -d, -f4 <<<"$geometry")
+    report "$row" help "$([ "$h" = "$height" ] && echo 1 || echo 0)" \
+        "\"$title\" shown ${w}x${h} (designed outer height $height), frame at $(cut -d, -f1,2 <<<"$geometry")"
+    # Closed by Escape, as its close button closes it.
+    xdotool key Escape
+    sleep 0.5
+}
+
 # nested_check ROW DESKTOP COMPOSITOR: the box over the main window and Enter reaching it
 # after a click on the blocked main window, on a nested compositor.
 nested_check() {
@@ -550,6 +607,12 @@ nested_check() {
     done
     cp "$session/after.png" "$shots/$row-after.png"
     report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
+
+    if [ "$compositor" = kwin_wayland ]; then
+        kwin_help_check "$row" rules "об игре" 520 $cx $cy
+        kwin_help_check "$row" about "о программе" 230 $cx $cy
+        kwin_help_check "$row" rules "о программе" 520 $cx $cy
+    fi
 }
 
 # wayland_row ROW DESKTOP COMPOSITOR REFERENCE
