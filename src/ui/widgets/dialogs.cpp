@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "ui/widgets/waylandglobals.h"
 #include "ui/widgets/widgets.h"
 
 #include <QGuiApplication>
@@ -8,11 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
-
-#include <cstring>
 
 namespace {
 
@@ -68,7 +66,8 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
 // configure (when the window exists) and the first picture (when mutter
 // places it). Other compositors have no such global, and nothing is said.
 //
-// The two interfaces as GTK defines them, up to the requests used here.
+// The two interfaces as GTK defines them, up to the requests used here. The
+// fourth version brought release, which lets a box shown again ask anew.
 extern const wl_interface gtkSurfaceInterface;
 const wl_interface *gtkTypes[] = {nullptr,
                                   nullptr,
@@ -101,50 +100,6 @@ const wl_interface gtkSurfaceInterface = {"gtk_surface1",     4, 6,
                                           gtkSurfaceRequests, 2, gtkSurfaceEvents};
 enum : uint32_t { GetGtkSurface = 0, SetModal = 1, Release = 5 };
 
-// The compositor's GTK shell, asked for once on a queue of our own, so that
-// nothing here dispatches Qt's events; null where there is none.
-struct GtkShell {
-    wl_display *display = nullptr;
-    wl_event_queue *queue = nullptr;
-    wl_proxy *shell = nullptr;
-};
-
-GtkShell &gtkShell()
-{
-    static GtkShell found = [] {
-        GtkShell shell;
-        QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-        if (QGuiApplication::platformName() != QLatin1String("wayland") || native == nullptr)
-            return shell;
-        shell.display =
-            static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"));
-        if (shell.display == nullptr)
-            return shell;
-        shell.queue = wl_display_create_queue(shell.display);
-        auto *wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(shell.display));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapper), shell.queue);
-        wl_registry *registry = wl_display_get_registry(wrapper);
-        wl_proxy_wrapper_destroy(wrapper);
-        static const wl_registry_listener listener = {
-            [](void *data, wl_registry *registry, uint32_t name, const char *interface,
-               uint32_t version) {
-                auto *shell = static_cast<GtkShell *>(data);
-                // Release, which lets a box that is shown again ask anew,
-                // came with the fourth version.
-                if (shell->shell == nullptr && std::strcmp(interface, "gtk_shell1") == 0 &&
-                    version >= 4)
-                    shell->shell = static_cast<wl_proxy *>(
-                        wl_registry_bind(registry, name, &gtkShellInterface, 4));
-            },
-            [](void *, wl_registry *, uint32_t) {}};
-        wl_registry_add_listener(registry, &listener, &shell);
-        wl_display_roundtrip_queue(shell.display, shell.queue);
-        wl_registry_destroy(registry);
-        return shell;
-    }();
-    return found;
-}
-
 // Marks a box's Wayland window as a modal dialog of its parent while it is
 // shown.
 class ModalMark : public QObject {
@@ -168,18 +123,14 @@ protected:
 private:
     void mark()
     {
-        GtkShell &shell = gtkShell();
-        auto *surface = static_cast<wl_proxy *>(
-            QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface",
-                                                                                m_window));
-        if (shell.shell == nullptr || surface == nullptr || m_window->transientParent() == nullptr)
+        wl_proxy *shell = waylandglobals::bind(gtkShellInterface, 4);
+        wl_proxy *surface = waylandglobals::surfaceOf(m_window);
+        if (shell == nullptr || surface == nullptr || m_window->transientParent() == nullptr)
             return;
-        // What the compositor told of earlier marks is of no use here.
-        wl_display_dispatch_queue_pending(shell.display, shell.queue);
-        m_surface = wl_proxy_marshal_flags(shell.shell, GetGtkSurface, &gtkSurfaceInterface, 4, 0,
+        m_surface = wl_proxy_marshal_flags(shell, GetGtkSurface, &gtkSurfaceInterface, 4, 0,
                                            nullptr, surface);
         wl_proxy_marshal_flags(m_surface, SetModal, nullptr, 4, 0);
-        wl_display_flush(shell.display);
+        waylandglobals::flush();
     }
 
     void release()
