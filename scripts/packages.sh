@@ -86,8 +86,9 @@ ZUFRA_TEST_PACKAGES=(
     clang-format
     # The desktops people run, for the compositor table: GNOME's mutter with
     # Qt's GTK3 platform theme that GNOME's users have, KDE's KWin on X11 and
-    # Wayland with its frames (Breeze), and a dark theme through qt6ct.
-    mutter qt6-gtk-platformtheme
+    # Wayland with its frames (Breeze), and a dark theme through qt6ct. GNOME
+    # Shell itself, which tells a test where its windows stand.
+    mutter gnome-shell qt6-gtk-platformtheme
     kwin-x11 kwin-wayland kwin-style-breeze
     qt6ct
 )

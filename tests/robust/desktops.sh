@@ -17,9 +17,14 @@
 # xdotool and shows its output to a screenshot of that X server: there the
 # row checks the box and the keys, with the windows found by their pixels
 # (the board's green, what changes when a box opens), as no Wayland client
-# learns where its windows stand. KWin also tells a script of its own where
-# its windows stand: there the row checks the help window's outer height
-# too. A screenshot of each row is left in SHOTS.
+# learns where its windows stand. KWin (a script of its own) and GNOME Shell
+# (its Eval call, in its unsafe mode) also tell where their windows stand and
+# which has the focus: there the row checks the box's frame and the help
+# window's outer height too, and on GNOME Shell the second start:
+#   second a second start in the game's folder, with the token that the
+#          shell makes for a launch, while another program has the focus,
+#          ends quietly and brings the running game forward with the focus.
+# A screenshot of each row is left in SHOTS.
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
@@ -37,6 +42,7 @@ rows=(
     "weston     wayland  -        weston"
     "mutter     wayland  GNOME    mutter"
     "kwin       wayland  KDE      kwin_wayland"
+    "gnome      wayland  GNOME    gnome-shell"
 )
 
 for tool in Xvfb xdotool xwininfo xprop wmctrl import; do
@@ -125,8 +131,36 @@ start_x11() {
     done
 }
 
+# GNOME Shell wants a system bus (an empty one of its own will do) and runs
+# its scripts over D-Bus (org.gnome.Shell.Eval) only in its unsafe mode,
+# which a small extension of the session's user switches on.
+prepare_gnome_shell() {
+    local extension=$HOME/.local/share/gnome-shell/extensions/unsafe@zufra.test
+    mkdir -p "$extension" "$HOME/.config/glib-2.0/settings"
+    cat >"$extension/metadata.json" <<'JSON'
+{"uuid": "unsafe@zufra.test", "name": "unsafe mode", "description": "Lets a test ask the shell.",
+ "shell-version": ["43", "44", "45", "46", "47", "48"]}
+JSON
+    printf '%s\n' 'function init() {}' 'function enable() { global.context.unsafe_mode = true; }' \
+        'function disable() {}' >"$extension/extension.js"
+    # No banners: the shell's word that root is logged in would hold the
+    # pointer's first clicks for a while.
+    printf '%s\n' '[org/gnome/shell]' "enabled-extensions=['unsafe@zufra.test']" \
+        '[org/gnome/desktop/notifications]' 'show-banners=false' \
+        >"$HOME/.config/glib-2.0/settings/keyfile"
+    export GSETTINGS_BACKEND=keyfile
+    printf '%s' "<busconfig><type>system</type><listen>unix:path=$session/system_bus</listen>" \
+        '<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>' \
+        '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>' >"$session/system.conf"
+    dbus-daemon --config-file="$session/system.conf" --fork --print-pid=4 4>"$session/system.pid"
+    session_pids+=("$(cat "$session/system.pid")")
+    pids+=("$(cat "$session/system.pid")")
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$session/system_bus
+}
+
 start_wayland() {
     local compositor=$1 socket=zufra-$RANDOM command=()
+    session_pids=()
     case $compositor in
     weston)
         # --debug lets the screenshooter in; no idle time, so the output
@@ -136,6 +170,11 @@ start_wayland() {
         ;;
     mutter)
         command=(mutter --headless --wayland --no-x11 --virtual-monitor 1280x800
+            --wayland-display="$socket")
+        ;;
+    gnome-shell)
+        prepare_gnome_shell
+        command=(gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800
             --wayland-display="$socket")
         ;;
     kwin_wayland)
@@ -151,7 +190,7 @@ start_wayland() {
     esac
     "${command[@]}" >"$session/compositor.log" 2>&1 &
     server=$!
-    session_pids=("$server")
+    session_pids+=("$server")
     pids+=("$server")
     for _ in $(seq 200); do
         [ -S "$session/$socket" ] && break
@@ -193,6 +232,10 @@ start_nested() {
         command=(mutter --nested --wayland --no-x11
             --wayland-display="$socket")
         ;;
+    gnome-shell)
+        prepare_gnome_shell
+        command=(gnome-shell --nested --wayland --no-x11 --wayland-display="$socket")
+        ;;
     kwin_wayland)
         cp /usr/bin/kwin_wayland "$session/kwin_wayland"
         # What kwin_windows' script prints reaches KWin's log.
@@ -214,6 +257,14 @@ start_nested() {
     # The pointer outside the compositor's window, so that the first motion
     # enters it: a nested weston follows the pointer only from there.
     xdotool mousemove --sync 1270 1010
+    # GNOME Shell starts with an animation and then its overview, which
+    # would take the game's window in.
+    if [ "$compositor" = gnome-shell ]; then
+        for _ in $(seq 100); do
+            [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ] && break
+            sleep 0.1
+        done
+    fi
 }
 
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
@@ -476,7 +527,7 @@ changed() {
 click_at() {
     xdotool mousemove --sync $(($1 - 1)) "$2"
     xdotool mousemove --sync "$1" "$2"
-    sleep 0.2
+    sleep 0.5
     xdotool click 1
 }
 
@@ -505,18 +556,51 @@ JS
     grep -a "$mark" "$session/compositor.log" | sed "s/.*$mark //"
 }
 
-# kwin_help_check ROW ITEM TITLE HEIGHT CX CY: on KWin, the help window that
-# F10 and the menu open, its outer height at the first showing (KWin places
-# it itself).
-kwin_help_check() {
-    local row=$1 item=$2 title=$3 height=$4 found="" geometry w h
-    click_at $(($5 + board[0])) $(($6 + board[1]))
+# shell_eval SCRIPT: what GNOME Shell's JavaScript makes of SCRIPT, as text.
+shell_eval() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Eval "$1" 2>/dev/null | sed -n "s/^(true, '\(.*\)')\$/\1/p" |
+        sed 's/^"//; s/"$//'
+}
+
+# windows_of COMPOSITOR: as kwin_windows, from KWin or GNOME Shell; nothing
+# from the others, which tell no client where windows stand.
+windows_of() {
+    case $1 in
+    kwin_wayland) kwin_windows ;;
+    gnome-shell)
+        shell_eval 'global.get_window_actors().map(a => { const w = a.meta_window; const r = w.get_frame_rect(); return w.get_title() + "|" + r.x + "," + r.y + "," + r.width + "," + r.height + "|" + w.has_focus(); }).join(";")' |
+            tr ';' '\n'
+        ;;
+    esac
+}
+
+# frame_check ROW CHECK MAIN BOX: the box's frame over the main window's, as
+# the compositor has them.
+frame_check() {
+    local row=$1 check=$2 mx my mw mh bx by bw bh
+    IFS=, read -r mx my mw mh <<<"$3"
+    IFS=, read -r bx by bw bh <<<"$4"
+    local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+    if [ $cx -ge "$mx" ] && [ $cx -lt $((mx + mw)) ] && [ $cy -ge "$my" ] && [ $cy -lt $((my + mh)) ]; then
+        report "$row" "$check" 1 "the compositor has the box ${bw}x${bh} at $bx,$by over the main window ${mw}x${mh} at $mx,$my"
+    else
+        report "$row" "$check" 0 "the compositor has the box ${bw}x${bh} at $bx,$by away from the main window ${mw}x${mh} at $mx,$my"
+    fi
+}
+
+# help_frame_check ROW COMPOSITOR ITEM TITLE HEIGHT CX CY: the help window
+# that F10 and the menu open, its outer height at the first showing, as the
+# compositor has it (it places the window itself).
+help_frame_check() {
+    local row=$1 compositor=$2 item=$3 title=$4 height=$5 cx=$6 cy=$7 found="" geometry w h
+    click_at $((cx + board[0])) $((cy + board[1]))
     xdotool key F10
     sleep 0.5
     if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
     for _ in $(seq 30); do
         sleep 0.2
-        found=$(kwin_windows | grep -a "^$title|" | head -n1)
+        found=$(windows_of "$compositor" | grep -a "^$title|" | head -n1)
         [ -n "$found" ] && break
     done
     if [ -z "$found" ]; then
@@ -558,8 +642,20 @@ nested_check() {
     # title bar above the client area, thin borders around it.
     local mx=$((cx - 12)) my=$((cy - 50)) mx2=$((cx + cw + 12)) my2=$((cy + ch + 12))
 
-    click_at $((cx + counts_button[0])) $((cy + counts_button[1]))
-    sleep 0.5
+    # The chip-count panel (clMoneyGreen) opened by its toolbar button; once
+    # more where a shell's first click after the start went to its own
+    # banner.
+    local panel=0
+    for _ in 1 2 3; do
+        click_at $((cx + counts_button[0])) $((cy + counts_button[1]))
+        for _ in $(seq 10); do
+            sleep 0.2
+            shot "$session/panel.png"
+            panel=$(convert "$session/panel.png" -fill black +opaque 'rgb(192,220,192)' -fill white \
+                -opaque 'rgb(192,220,192)' -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+            [ "${panel:-0}" -gt 2000 ] && break 2
+        done
+    done
     click_at $((cx + count1_edit[0])) $((cy + count1_edit[1]))
     xdotool key ctrl+a
     xdotool type abc
@@ -593,6 +689,13 @@ nested_check() {
         report "$row" box 0 "what the box changed, ${w}x${h} at $x,$y, reaches beyond the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
     fi
 
+    local frames
+    frames=$(windows_of "$compositor")
+    if [ -n "$frames" ]; then
+        frame_check "$row" "box frame" "$(grep -a '^ *Зуфра|' <<<"$frames" | head -n1 | cut -d'|' -f2)" \
+            "$(grep -a '^Ошибка|' <<<"$frames" | head -n1 | cut -d'|' -f2)"
+    fi
+
     # A click on the blocked main window's board, then Enter: the box goes,
     # and where it stood the screen is no longer what it was with the box.
     click_at $((cx + board[0])) $((cy + board[1]))
@@ -608,11 +711,46 @@ nested_check() {
     cp "$session/after.png" "$shots/$row-after.png"
     report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
 
-    if [ "$compositor" = kwin_wayland ]; then
-        kwin_help_check "$row" rules "об игре" 520 $cx $cy
-        kwin_help_check "$row" about "о программе" 230 $cx $cy
-        kwin_help_check "$row" rules "о программе" 520 $cx $cy
+    [ -n "$(windows_of "$compositor")" ] || return 0
+    help_frame_check "$row" "$compositor" rules "об игре" 520 $cx $cy
+    help_frame_check "$row" "$compositor" about "о программе" 230 $cx $cy
+    help_frame_check "$row" "$compositor" rules "о программе" 520 $cx $cy
+    [ "$compositor" = gnome-shell ] && second_start_check "$row" "$desktop"
+}
+
+# second_start_check ROW DESKTOP: on GNOME Shell, another program's window has
+# the focus, and the game is started again in its folder with a token that the
+# shell makes for a launch, as its own launcher does: the running game comes
+# forward with the focus, and the second start ends quietly.
+second_start_check() {
+    local row=$1 desktop=$2 other token status
+    WAYLAND_DISPLAY=$WAYLAND_DISPLAY weston-terminal >/dev/null 2>&1 &
+    other=$!
+    session_pids+=("$other")
+    pids+=("$other")
+    for _ in $(seq 50); do
+        windows_of gnome-shell | grep -aq '|true$' && ! windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && break
+        sleep 0.1
+    done
+    token=$(shell_eval 'global.create_app_launch_context(global.display.get_current_time_roundtrip(), -1).get_startup_notify_id(imports.gi.Gio.AppInfo.create_from_commandline("zufra", "zufra", 0), [])')
+    (
+        cd "$folder" || exit 1
+        if [ "$desktop" = - ]; then unset XDG_CURRENT_DESKTOP; else export XDG_CURRENT_DESKTOP=$desktop; fi
+        unset DISPLAY
+        XDG_ACTIVATION_TOKEN=$token QT_QPA_PLATFORM=wayland timeout 20 "$program"
+    ) >"$session/second.out" 2>&1
+    status=$?
+    local focused=0
+    for _ in $(seq 30); do
+        windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && { focused=1; break; }
+        sleep 0.1
+    done
+    if [ $status = 0 ] && [ $focused = 1 ]; then
+        report "$row" second 1 "a second start with the launcher's token ended quietly, the running game came forward with the focus"
+    else
+        report "$row" second 0 "a second start with the launcher's token ended with $status, the running game $([ $focused = 1 ] && echo "has" || echo "has not") the focus: $(tr '\n' ' ' <"$session/second.out" | head -c 200); windows: $(windows_of gnome-shell | tr '\n' ' ')"
     fi
+    kill "$other" 2>/dev/null
 }
 
 # wayland_row ROW DESKTOP COMPOSITOR REFERENCE
