@@ -1,7 +1,6 @@
 #include "ui/app/folderlock.h"
 
 #include "store/knowledge.h"
-#include "ui/widgets/waylandglobals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +26,6 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
-#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -486,39 +484,6 @@ bool FolderLock::lockKnowledgeFiles()
     return !heldElsewhere;
 }
 
-namespace {
-
-// xdg-activation as Wayland defines it, up to activate. Qt 6.4 activates a
-// window that it has shown already only with a token of its own asking,
-// which a compositor refuses to a program that has not the focus; the
-// launcher's token, that the second start brings, it uses only for a window
-// shown anew.
-const wl_interface activationTokenInterface = {
-    "xdg_activation_token_v1", 1, 0, nullptr, 0, nullptr};
-const wl_interface *activationTypes[] = {nullptr, &activationTokenInterface, nullptr,
-                                         &wl_surface_interface};
-const wl_message activationRequests[] = {
-    {"destroy", "", activationTypes},
-    {"get_activation_token", "n", activationTypes + 1},
-    {"activate", "so", activationTypes + 2},
-};
-const wl_interface activationInterface = {"xdg_activation_v1", 1, 3,
-                                          activationRequests,  0, nullptr};
-enum : std::uint32_t { Activate = 2 };
-
-bool activateOnWayland(QWidget &window, const QByteArray &token)
-{
-    wl_proxy *activation = waylandglobals::bind(activationInterface, 1);
-    wl_proxy *surface = waylandglobals::surfaceOf(window.windowHandle());
-    if (token.isEmpty() || activation == nullptr || surface == nullptr)
-        return false;
-    wl_proxy_marshal_flags(activation, Activate, nullptr, 1, 0, token.constData(), surface);
-    waylandglobals::flush();
-    return true;
-}
-
-} // namespace
-
 void comeForward(QWidget &window, const FolderLock::Activation &activation)
 {
     // An open box keeps the keys: it is what comes forward with the window.
@@ -535,8 +500,9 @@ void comeForward(QWidget &window, const FolderLock::Activation &activation)
     window.show();
     window.raise();
     target->raise();
-    if (QGuiApplication::platformName() == QLatin1String("wayland") &&
-        activateOnWayland(*target, activation.token))
-        return;
+    // Qt's Wayland client activates through xdg-activation with this token,
+    // where the compositor offers it.
+    if (!activation.token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activation.token);
     target->activateWindow();
 }
