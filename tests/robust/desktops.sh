@@ -607,6 +607,7 @@ help_frame_check() {
         report "$row" help 0 "\"$title\" did not open"
         return
     fi
+    [ "$title" = "об игре" ] && shot "$shots/$row-help.png"
     geometry=$(cut -d'|' -f2 <<<"$found")
     w=$(cut -d, -f3 <<<"$geometry")
     h=$(cut -d, -f4 <<<"$geometry")
