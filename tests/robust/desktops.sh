@@ -8,7 +8,8 @@
 #          main window;
 #   menu   F10 opens the menu, whose items Down and Enter choose;
 #   help   the help window's outer height is 520 for "об игре" and 230 for
-#          "о программе" from the first showing, its frame at 201,128;
+#          "о программе" from the first showing, its frame at 201,128 (on
+#          Wayland the compositor places it: the height only);
 #   lost   the display lost under the program (the X server or the Wayland
 #          compositor killed) writes what a close writes.
 # A Wayland row runs its compositor twice. Headless, as on a server, for the
@@ -24,7 +25,8 @@
 #   second a second start in the game's folder, with the token that the
 #          shell makes for a launch, while another program has the focus,
 #          ends quietly and brings the running game forward with the focus.
-# A screenshot of each row is left in SHOTS.
+# A screenshot of each row is left in SHOTS (on Wayland: with the box, after
+# Enter, and of the help window).
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
