@@ -28,6 +28,9 @@ ZUFRA_BUILD_PACKAGES=(
     # and the frame that an X11 window manager gives the help window, read
     # from the manager itself.
     libxcb1-dev
+    # The boxes' word to GNOME's Wayland compositor that they are modal
+    # dialogs of the main window, said on the surface that Qt made.
+    libwayland-dev qt6-base-private-dev
     # The program's own font, and the system's default one that widgets
     # without a font of their own get: a fresh Debian 12 may have only
     # Liberation, whose Mono then becomes the default and paints otherwise.
@@ -83,8 +86,9 @@ ZUFRA_TEST_PACKAGES=(
     clang-format
     # The desktops people run, for the compositor table: GNOME's mutter with
     # Qt's GTK3 platform theme that GNOME's users have, KDE's KWin on X11 and
-    # Wayland with its frames (Breeze), and a dark theme through qt6ct.
-    mutter qt6-gtk-platformtheme
+    # Wayland with its frames (Breeze), and a dark theme through qt6ct. GNOME
+    # Shell itself, which tells a test where its windows stand.
+    mutter gnome-shell qt6-gtk-platformtheme
     kwin-x11 kwin-wayland kwin-style-breeze
     qt6ct
 )

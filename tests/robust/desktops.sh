@@ -8,13 +8,25 @@
 #          main window;
 #   menu   F10 opens the menu, whose items Down and Enter choose;
 #   help   the help window's outer height is 520 for "об игре" and 230 for
-#          "о программе" from the first showing, its frame at 201,128;
+#          "о программе" from the first showing, its frame at 201,128 (on
+#          Wayland the compositor places it: the height only);
 #   lost   the display lost under the program (the X server or the Wayland
 #          compositor killed) writes what a close writes.
-# On a headless Wayland compositor nothing types or clicks, and a client
-# cannot learn where its windows stand: there the rows check the lost display
-# only. A screenshot of each row is left in SHOTS (not of mutter on Wayland,
-# which takes pictures only for GNOME Shell).
+# A Wayland row runs its compositor twice. Headless, as on a server, for the
+# lost display. Then nested in a window of an X server, where the same
+# compositor, with its own placing and focus rules, gets its input from
+# xdotool and shows its output to a screenshot of that X server: there the
+# row checks the box and the keys, with the windows found by their pixels
+# (the board's green, what changes when a box opens), as no Wayland client
+# learns where its windows stand. KWin (a script of its own) and GNOME Shell
+# (its Eval call, in its unsafe mode) also tell where their windows stand and
+# which has the focus: there the row checks the box's frame and the help
+# window's outer height too, and on GNOME Shell the second start:
+#   second a second start in the game's folder, with the token that the
+#          shell makes for a launch, while another program has the focus,
+#          ends quietly and brings the running game forward with the focus.
+# A screenshot of each row is left in SHOTS (on Wayland: with the box, after
+# Enter, and of the help window).
 # Usage: desktops.sh PROGRAM SHOTS [ROW...]. Exit 77 (skipped) when no row's
 # compositor is installed.
 set -uo pipefail
@@ -32,6 +44,7 @@ rows=(
     "weston     wayland  -        weston"
     "mutter     wayland  GNOME    mutter"
     "kwin       wayland  KDE      kwin_wayland"
+    "gnome      wayland  GNOME    gnome-shell"
 )
 
 for tool in Xvfb xdotool xwininfo xprop wmctrl import; do
@@ -63,6 +76,13 @@ report() {
         results+=("FAIL $row $check: $detail")
         failed=$((failed + 1))
     fi
+    echo "${results[-1]}"
+}
+
+# note ROW CHECK DETAIL: what a row shows where the compositor, not the
+# program, decides, and no client can ask otherwise.
+note() {
+    results+=("NOTE $1 $2: $3")
     echo "${results[-1]}"
 }
 
@@ -113,8 +133,36 @@ start_x11() {
     done
 }
 
+# GNOME Shell wants a system bus (an empty one of its own will do) and runs
+# its scripts over D-Bus (org.gnome.Shell.Eval) only in its unsafe mode,
+# which a small extension of the session's user switches on.
+prepare_gnome_shell() {
+    local extension=$HOME/.local/share/gnome-shell/extensions/unsafe@zufra.test
+    mkdir -p "$extension" "$HOME/.config/glib-2.0/settings"
+    cat >"$extension/metadata.json" <<'JSON'
+{"uuid": "unsafe@zufra.test", "name": "unsafe mode", "description": "Lets a test ask the shell.",
+ "shell-version": ["43", "44", "45", "46", "47", "48"]}
+JSON
+    printf '%s\n' 'function init() {}' 'function enable() { global.context.unsafe_mode = true; }' \
+        'function disable() {}' >"$extension/extension.js"
+    # No banners: the shell's word that root is logged in would hold the
+    # pointer's first clicks for a while.
+    printf '%s\n' '[org/gnome/shell]' "enabled-extensions=['unsafe@zufra.test']" \
+        '[org/gnome/desktop/notifications]' 'show-banners=false' \
+        >"$HOME/.config/glib-2.0/settings/keyfile"
+    export GSETTINGS_BACKEND=keyfile
+    printf '%s' "<busconfig><type>system</type><listen>unix:path=$session/system_bus</listen>" \
+        '<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>' \
+        '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>' >"$session/system.conf"
+    dbus-daemon --config-file="$session/system.conf" --fork --print-pid=4 4>"$session/system.pid"
+    session_pids+=("$(cat "$session/system.pid")")
+    pids+=("$(cat "$session/system.pid")")
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$session/system_bus
+}
+
 start_wayland() {
     local compositor=$1 socket=zufra-$RANDOM command=()
+    session_pids=()
     case $compositor in
     weston)
         # --debug lets the screenshooter in; no idle time, so the output
@@ -124,6 +172,11 @@ start_wayland() {
         ;;
     mutter)
         command=(mutter --headless --wayland --no-x11 --virtual-monitor 1280x800
+            --wayland-display="$socket")
+        ;;
+    gnome-shell)
+        prepare_gnome_shell
+        command=(gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800
             --wayland-display="$socket")
         ;;
     kwin_wayland)
@@ -139,7 +192,7 @@ start_wayland() {
     esac
     "${command[@]}" >"$session/compositor.log" 2>&1 &
     server=$!
-    session_pids=("$server")
+    session_pids+=("$server")
     pids+=("$server")
     for _ in $(seq 200); do
         [ -S "$session/$socket" ] && break
@@ -157,6 +210,65 @@ start_wayland() {
     export WAYLAND_DISPLAY=$socket
 }
 
+# start_nested COMPOSITOR: an X server, and in a window of it the Wayland
+# compositor, which takes its input from that window.
+start_nested() {
+    local compositor=$1 socket=zufra-$RANDOM command=()
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$session/display" 2>/dev/null &
+    session_pids=($!)
+    pids+=($!)
+    for _ in $(seq 200); do
+        [ -s "$session/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(head -n1 "$session/display")
+    case $compositor in
+    weston)
+        # No keyboard on the screen, which a text edit calls up and which
+        # would cover the main window's bottom.
+        printf '[input-method]\npath=\n' >"$session/weston.ini"
+        command=(weston --backend=x11-backend.so --socket="$socket" --use-pixman --debug
+            --config="$session/weston.ini" --idle-time=0 --width=1024 --height=768)
+        ;;
+    mutter)
+        command=(mutter --nested --wayland --no-x11
+            --wayland-display="$socket")
+        ;;
+    gnome-shell)
+        prepare_gnome_shell
+        command=(gnome-shell --nested --wayland --no-x11 --wayland-display="$socket")
+        ;;
+    kwin_wayland)
+        cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+        # What kwin_windows' script prints reaches KWin's log.
+        export QT_LOGGING_RULES=kwin_scripting=true
+        command=("$session/kwin_wayland" --x11-display "$DISPLAY" --width 1024 --height 768
+            --socket "$socket" --no-lockscreen --no-global-shortcuts)
+        ;;
+    esac
+    # Mutter's nested output takes its size from this.
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 "${command[@]}" >"$session/compositor.log" 2>&1 &
+    server=$!
+    session_pids+=("$server")
+    pids+=("$server")
+    for _ in $(seq 200); do
+        [ -S "$session/$socket" ] && break
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY=$socket
+    # The pointer outside the compositor's window, so that the first motion
+    # enters it: a nested weston follows the pointer only from there.
+    xdotool mousemove --sync 1270 1010
+    # GNOME Shell starts with an animation and then its overview, which
+    # would take the game's window in.
+    if [ "$compositor" = gnome-shell ]; then
+        for _ in $(seq 100); do
+            [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ] && break
+            sleep 0.1
+        done
+    fi
+}
+
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
 start_program() {
     folder=$(mktemp -d -p "$session")
@@ -165,6 +277,8 @@ start_program() {
     (
         cd "$folder" || exit 1
         if [ "$desktop" = - ]; then unset XDG_CURRENT_DESKTOP; else export XDG_CURRENT_DESKTOP=$desktop; fi
+        # The X server of a nested compositor is not the program's.
+        [ $platform = wayland ] && unset DISPLAY
         QT_QPA_PLATFORM=$platform exec "$program"
     ) >"$session/program.out" 2>&1 &
     game=$!
@@ -383,6 +497,265 @@ lost_check() {
     fi
 }
 
+# What the pixels of a nested compositor's output show. shot FILE: the X
+# server's screen, that is, the compositor's output and what lies around it.
+shot() {
+    import -window root "$1" 2>/dev/null
+}
+
+# board_of SHOT: the main window's board, the one wide area of its green
+# (clGreen), as "x y width height"; empty when none shows. The icons' bits of
+# green are worn away first (and the board's edge with them, given back).
+board_of() {
+    convert "$1" -fill black +opaque 'rgb(0,128,0)' -fill white -opaque 'rgb(0,128,0)' \
+        -morphology Erode Square:7 -bordercolor black -border 1 -format '%@' info: 2>/dev/null |
+        awk -F'[x+]' '$1 > 100 && $2 > 100 {print $3 - 8, $4 - 8, $1 + 14, $2 + 14}'
+}
+
+# changed SHOT1 SHOT2: the rectangle of what differs, "x y width height" and
+# the number of pixels that differ.
+changed() {
+    local box count
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -bordercolor black -border 1 \
+        -format '%@' info: 2>/dev/null | awk -F'[x+]' '{print $3 - 1, $4 - 1, $1, $2}')
+    count=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    echo "$box ${count:-0}"
+}
+
+# click_at X Y: a click at a point of the X server's screen. The pointer
+# comes from one pixel beside and rests before the click: a nested compositor
+# takes the pointer's place from the motion, once it has handled it, not from
+# the click.
+click_at() {
+    xdotool mousemove --sync $(($1 - 1)) "$2"
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.5
+    xdotool click 1
+}
+
+# kwin_windows: KWin's windows, one line each, "caption|x,y,width,height|active"
+# with the frame's rectangle, from a script that KWin runs and whose output
+# goes to its log.
+kwin_windows() {
+    local script=$session/windows.js mark=zufra-$RANDOM
+    cat >"$script" <<JS
+var list = workspace.clientList();
+for (var i = 0; i < list.length; i++) {
+    var g = list[i].frameGeometry;
+    print("$mark " + list[i].caption + "|" + g.x + "," + g.y + "," + g.width + "," + g.height + "|" + list[i].active);
+}
+JS
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.loadScript "$script" "$mark" >/dev/null 2>&1 || return
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.start >/dev/null 2>&1
+    for _ in $(seq 20); do
+        grep -aq "$mark" "$session/compositor.log" && break
+        sleep 0.1
+    done
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.unloadScript "$mark" >/dev/null 2>&1
+    grep -a "$mark" "$session/compositor.log" | sed "s/.*$mark //"
+}
+
+# shell_eval SCRIPT: what GNOME Shell's JavaScript makes of SCRIPT, as text.
+shell_eval() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Eval "$1" 2>/dev/null | sed -n "s/^(true, '\(.*\)')\$/\1/p" |
+        sed 's/^"//; s/"$//'
+}
+
+# windows_of COMPOSITOR: as kwin_windows, from KWin or GNOME Shell; nothing
+# from the others, which tell no client where windows stand.
+windows_of() {
+    case $1 in
+    kwin_wayland) kwin_windows ;;
+    gnome-shell)
+        shell_eval 'global.get_window_actors().map(a => { const w = a.meta_window; const r = w.get_frame_rect(); return w.get_title() + "|" + r.x + "," + r.y + "," + r.width + "," + r.height + "|" + w.has_focus(); }).join(";")' |
+            tr ';' '\n'
+        ;;
+    esac
+}
+
+# frame_check ROW CHECK MAIN BOX: the box's frame over the main window's, as
+# the compositor has them.
+frame_check() {
+    local row=$1 check=$2 mx my mw mh bx by bw bh
+    IFS=, read -r mx my mw mh <<<"$3"
+    IFS=, read -r bx by bw bh <<<"$4"
+    local cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+    if [ $cx -ge "$mx" ] && [ $cx -lt $((mx + mw)) ] && [ $cy -ge "$my" ] && [ $cy -lt $((my + mh)) ]; then
+        report "$row" "$check" 1 "the compositor has the box ${bw}x${bh} at $bx,$by over the main window ${mw}x${mh} at $mx,$my"
+    else
+        report "$row" "$check" 0 "the compositor has the box ${bw}x${bh} at $bx,$by away from the main window ${mw}x${mh} at $mx,$my"
+    fi
+}
+
+# help_frame_check ROW COMPOSITOR ITEM TITLE HEIGHT CX CY: the help window
+# that F10 and the menu open, its outer height at the first showing, as the
+# compositor has it (it places the window itself).
+help_frame_check() {
+    local row=$1 compositor=$2 item=$3 title=$4 height=$5 cx=$6 cy=$7 found="" geometry w h
+    click_at $((cx + board[0])) $((cy + board[1]))
+    xdotool key F10
+    sleep 0.5
+    if [ "$item" = rules ]; then xdotool key Down Return; else xdotool key Down Down Return; fi
+    for _ in $(seq 30); do
+        sleep 0.2
+        found=$(windows_of "$compositor" | grep -a "^$title|" | head -n1)
+        [ -n "$found" ] && break
+    done
+    if [ -z "$found" ]; then
+        report "$row" help 0 "\"$title\" did not open"
+        return
+    fi
+    [ "$title" = "об игре" ] && shot "$shots/$row-help.png"
+    geometry=$(cut -d'|' -f2 <<<"$found")
+    w=$(cut -d, -f3 <<<"$geometry")
+    h=$(cut -d, -f4 <<<"$geometry")
+    report "$row" help "$([ "$h" = "$height" ] && echo 1 || echo 0)" \
+        "\"$title\" shown ${w}x${h} (designed outer height $height), frame at $(cut -d, -f1,2 <<<"$geometry")"
+    # Closed by Escape, as its close button closes it.
+    xdotool key Escape
+    sleep 0.5
+}
+
+# nested_check ROW DESKTOP COMPOSITOR: the box over the main window and Enter reaching it
+# after a click on the blocked main window, on a nested compositor.
+nested_check() {
+    local row=$1 desktop=$2 compositor=$3 bx by bw bh last="" now
+    start_program "$desktop"
+    # Until the board shows and stands still.
+    for _ in $(seq 100); do
+        shot "$session/main.png"
+        now=$(board_of "$session/main.png")
+        [ -n "$now" ] && [ "$now" = "$last" ] && break
+        last=$now
+        sleep 0.2
+    done
+    if [ -z "$now" ]; then
+        report "$row" start 0 "no main window on the nested $compositor: $(head -c 300 "$session/program.out")"
+        return
+    fi
+    read -r bx by bw bh <<<"$now"
+    # The board stands 49 pixels below the client area's top, below the menu
+    # bar and the toolbar, as wide as it and down to its bottom.
+    local cx=$bx cy=$((by - 49)) cw=$bw ch=$((bh + 49))
+    # The main window with its frame, whatever a compositor or Qt draws: a
+    # title bar above the client area, thin borders around it.
+    local mx=$((cx - 12)) my=$((cy - 50)) mx2=$((cx + cw + 12)) my2=$((cy + ch + 12))
+
+    # The chip-count panel (clMoneyGreen) opened by its toolbar button; once
+    # more where a shell's first click after the start went to its own
+    # banner.
+    local panel=0
+    for _ in 1 2 3; do
+        click_at $((cx + counts_button[0])) $((cy + counts_button[1]))
+        for _ in $(seq 10); do
+            sleep 0.2
+            shot "$session/panel.png"
+            panel=$(convert "$session/panel.png" -fill black +opaque 'rgb(192,220,192)' -fill white \
+                -opaque 'rgb(192,220,192)' -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+            [ "${panel:-0}" -gt 2000 ] && break 2
+        done
+    done
+    click_at $((cx + count1_edit[0])) $((cy + count1_edit[1]))
+    xdotool key ctrl+a
+    xdotool type abc
+    xdotool mousemove --sync $((cx + counts_ok[0])) $((cy + counts_ok[1]))
+    sleep 0.5
+    shot "$session/before.png"
+    xdotool click 1
+    local x y w h count=0
+    for _ in $(seq 50); do
+        sleep 0.2
+        shot "$session/box.png"
+        read -r x y w h count < <(changed "$session/before.png" "$session/box.png")
+        # A box is some thousands of pixels.
+        [ "${count:-0}" -gt 5000 ] && break
+    done
+    cp "$session/box.png" "$shots/$row.png"
+    if [ "${count:-0}" -le 5000 ]; then
+        report "$row" box 0 "the box \"Ошибка\" did not show"
+        return
+    fi
+    # What changed is the box and the main window's own look as it loses
+    # the focus: all of it over the main window when the box stands there.
+    # Weston's desktop shell puts every new window at a random place of the
+    # output, a dialog with a parent too, and has no protocol to ask for
+    # another.
+    if [ "$compositor" = weston ]; then
+        note "$row" box "weston places windows at random: what the box changed, ${w}x${h} at $x,$y; the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    elif [ "$x" -ge $mx ] && [ "$y" -ge $my ] && [ $((x + w)) -le $mx2 ] && [ $((y + h)) -le $my2 ]; then
+        report "$row" box 1 "what the box changed, ${w}x${h} at $x,$y, lies over the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    else
+        report "$row" box 0 "what the box changed, ${w}x${h} at $x,$y, reaches beyond the main window $((mx2 - mx))x$((my2 - my)) at $mx,$my"
+    fi
+
+    local frames
+    frames=$(windows_of "$compositor")
+    if [ -n "$frames" ]; then
+        frame_check "$row" "box frame" "$(grep -a '^ *Зуфра|' <<<"$frames" | head -n1 | cut -d'|' -f2)" \
+            "$(grep -a '^Ошибка|' <<<"$frames" | head -n1 | cut -d'|' -f2)"
+    fi
+
+    # A click on the blocked main window's board, then Enter: the box goes,
+    # and where it stood the screen is no longer what it was with the box.
+    click_at $((cx + board[0])) $((cy + board[1]))
+    sleep 0.5
+    xdotool key Return
+    local gone=0 left
+    for _ in $(seq 25); do
+        sleep 0.2
+        shot "$session/after.png"
+        left=$(compare -metric AE "$session/box.png" "$session/after.png" null: 2>&1 | cut -d' ' -f1)
+        [[ $left =~ ^[0-9]+$ ]] && [ "$left" -gt 5000 ] && { gone=1; break; }
+    done
+    cp "$session/after.png" "$shots/$row-after.png"
+    report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
+
+    [ -n "$(windows_of "$compositor")" ] || return 0
+    help_frame_check "$row" "$compositor" rules "об игре" 520 $cx $cy
+    help_frame_check "$row" "$compositor" about "о программе" 230 $cx $cy
+    help_frame_check "$row" "$compositor" rules "о программе" 520 $cx $cy
+    [ "$compositor" = gnome-shell ] && second_start_check "$row" "$desktop"
+}
+
+# second_start_check ROW DESKTOP: on GNOME Shell, another program's window has
+# the focus, and the game is started again in its folder with a token that the
+# shell makes for a launch, as its own launcher does: the running game comes
+# forward with the focus, and the second start ends quietly.
+second_start_check() {
+    local row=$1 desktop=$2 other token status
+    WAYLAND_DISPLAY=$WAYLAND_DISPLAY weston-terminal >/dev/null 2>&1 &
+    other=$!
+    session_pids+=("$other")
+    pids+=("$other")
+    for _ in $(seq 50); do
+        windows_of gnome-shell | grep -aq '|true$' && ! windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && break
+        sleep 0.1
+    done
+    token=$(shell_eval 'global.create_app_launch_context(global.display.get_current_time_roundtrip(), -1).get_startup_notify_id(imports.gi.Gio.AppInfo.create_from_commandline("zufra", "zufra", 0), [])')
+    (
+        cd "$folder" || exit 1
+        if [ "$desktop" = - ]; then unset XDG_CURRENT_DESKTOP; else export XDG_CURRENT_DESKTOP=$desktop; fi
+        unset DISPLAY
+        XDG_ACTIVATION_TOKEN=$token QT_QPA_PLATFORM=wayland timeout 20 "$program"
+    ) >"$session/second.out" 2>&1
+    status=$?
+    local focused=0
+    for _ in $(seq 30); do
+        windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && { focused=1; break; }
+        sleep 0.1
+    done
+    if [ $status = 0 ] && [ $focused = 1 ]; then
+        report "$row" second 1 "a second start with the launcher's token ended quietly, the running game came forward with the focus"
+    else
+        report "$row" second 0 "a second start with the launcher's token ended with $status, the running game $([ $focused = 1 ] && echo "has" || echo "has not") the focus: $(tr '\n' ' ' <"$session/second.out" | head -c 200); windows: $(windows_of gnome-shell | tr '\n' ' ')"
+    fi
+    kill "$other" 2>/dev/null
+}
+
 # wayland_row ROW DESKTOP COMPOSITOR REFERENCE
 wayland_row() {
     local row=$1 desktop=$2 compositor=$3 reference=$4
@@ -404,12 +777,21 @@ wayland_row() {
     fi
     if [ "$compositor" = weston ] && command -v weston-screenshooter >/dev/null; then
         (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
-            mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row.png") || true
+            mv -f "$(ls -t wayland-screenshot-*.png | head -n1)" "$row-headless.png") || true
     fi
     if [ "$compositor" = kwin_wayland ]; then
-        timeout 20 "$here/kwinshot.py" "$shots/$row.png" >/dev/null 2>&1 || true
+        timeout 20 "$here/kwinshot.py" "$shots/$row-headless.png" >/dev/null 2>&1 || true
     fi
     lost_check "$row" "$reference"
+    end_session
+
+    new_session
+    start_nested "$compositor"
+    if [ ! -S "$session/$WAYLAND_DISPLAY" ]; then
+        report "$row" start 0 "the nested compositor did not start: $(tail -c 300 "$session/compositor.log")"
+    else
+        nested_check "$row" "$desktop" "$compositor"
+    fi
     end_session
 }
 

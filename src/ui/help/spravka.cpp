@@ -18,6 +18,7 @@
 #include <QStyleOptionFocusRect>
 #include <QTextDocument>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/xcb.h>
 
@@ -238,8 +239,34 @@ QMargins Tobigr::frameMargins() const
     return window->frameMargins();
 }
 
+// On Wayland the window draws its frame itself, also where the compositor
+// would draw one: a frame that the compositor draws (KWin's) has a size that
+// no client learns, and the outer height would be the design's plus that
+// frame. Qt asks for the compositor's frame when it makes the window known to
+// the compositor, unless the window is frameless then; so it is frameless
+// for that moment, and takes Qt's own frame right after.
+void Tobigr::setWaylandFrame(bool own)
+{
+    const Qt::WindowFlags flags =
+        own ? windowFlags() & ~Qt::FramelessWindowHint : windowFlags() | Qt::FramelessWindowHint;
+    if (flags == windowFlags() || windowHandle() == nullptr)
+        return;
+    overrideWindowFlags(flags);
+    windowHandle()->setFlags(flags);
+    // Qt's Wayland window decides on its frame from the window's flags as
+    // they were before the change: told again, it sees the new ones.
+    if (QPlatformWindow *platform = windowHandle()->handle())
+        platform->setWindowFlags(flags);
+}
+
 bool Tobigr::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show &&
+        QGuiApplication::platformName() == QLatin1String("wayland")) {
+        setWaylandFrame(false);
+        QMetaObject::invokeMethod(
+            this, [this] { setWaylandFrame(true); }, Qt::QueuedConnection);
+    }
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:

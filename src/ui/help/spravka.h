@@ -34,6 +34,7 @@ protected:
 
 private:
     QMargins frameMargins() const;
+    void setWaylandFrame(bool own);
 
     // The frame a window manager adds is known only once the window is on
     // screen; until then the outer size equals the client size.

@@ -1,5 +1,6 @@
 #include "ui/widgets/dialogs.h"
 
+#include "ui/widgets/waylandglobals.h"
 #include "ui/widgets/widgets.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
+
+#include <wayland-client.h>
 
 namespace {
 
@@ -52,6 +55,95 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
     box.setAccessibleName(title + QStringLiteral(". ") + text);
     box.setStandardButtons(buttons);
 }
+
+// On Wayland a window cannot place itself, and mutter (GNOME) knows a Qt box
+// only as a window with a parent: it stacks it into a free corner of the
+// screen, and a click on the blocked parent keeps the keyboard there. GTK's
+// shell protocol is how mutter learns that a window is a modal dialog; it
+// then stands it over its parent and passes the focus of a click on the
+// parent on to it. Qt speaks no such protocol, so the boxes say it
+// themselves, on the surface that Qt made, between the compositor's first
+// configure (when the window exists) and the first picture (when mutter
+// places it). Other compositors have no such global, and nothing is said.
+//
+// The two interfaces as GTK defines them, up to the requests used here. The
+// fourth version brought release, which lets a box shown again ask anew.
+extern const wl_interface gtkSurfaceInterface;
+const wl_interface *gtkTypes[] = {nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  &gtkSurfaceInterface,
+                                  &wl_surface_interface,
+                                  &gtkSurfaceInterface};
+const wl_message gtkShellRequests[] = {
+    {"get_gtk_surface", "no", gtkTypes + 6},
+    {"set_startup_id", "?s", gtkTypes},
+    {"system_bell", "?o", gtkTypes + 8},
+    {"notify_launch", "3s", gtkTypes},
+};
+const wl_message gtkShellEvents[] = {{"capabilities", "u", gtkTypes}};
+const wl_interface gtkShellInterface = {"gtk_shell1", 4, 4, gtkShellRequests, 1, gtkShellEvents};
+const wl_message gtkSurfaceRequests[] = {
+    {"set_dbus_properties", "?s?s?s?s?s?s", gtkTypes},
+    {"set_modal", "", gtkTypes},
+    {"unset_modal", "", gtkTypes},
+    {"present", "u", gtkTypes},
+    {"request_focus", "3?s", gtkTypes},
+    {"release", "4", gtkTypes},
+};
+const wl_message gtkSurfaceEvents[] = {{"configure", "a", gtkTypes},
+                                       {"configure_edges", "2a", gtkTypes}};
+const wl_interface gtkSurfaceInterface = {"gtk_surface1",     4, 6,
+                                          gtkSurfaceRequests, 2, gtkSurfaceEvents};
+enum : uint32_t { GetGtkSurface = 0, SetModal = 1, Release = 5 };
+
+// Marks a box's Wayland window as a modal dialog of its parent while it is
+// shown.
+class ModalMark : public QObject {
+public:
+    explicit ModalMark(QWindow *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    ~ModalMark() override { release(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_surface == nullptr && m_window->isVisible())
+            mark();
+        else if (event->type() == QEvent::Hide)
+            release();
+        return false;
+    }
+
+private:
+    void mark()
+    {
+        wl_proxy *shell = waylandglobals::bind(gtkShellInterface, 4);
+        wl_proxy *surface = waylandglobals::surfaceOf(m_window);
+        if (shell == nullptr || surface == nullptr || m_window->transientParent() == nullptr)
+            return;
+        m_surface = wl_proxy_marshal_flags(shell, GetGtkSurface, &gtkSurfaceInterface, 4, 0,
+                                           nullptr, surface);
+        wl_proxy_marshal_flags(m_surface, SetModal, nullptr, 4, 0);
+        waylandglobals::flush();
+    }
+
+    void release()
+    {
+        if (m_surface == nullptr)
+            return;
+        wl_proxy_marshal_flags(m_surface, Release, nullptr, 4, WL_MARSHAL_FLAG_DESTROY);
+        m_surface = nullptr;
+    }
+
+    QWindow *m_window;
+    wl_proxy *m_surface = nullptr;
+};
 
 } // namespace
 
@@ -99,6 +191,12 @@ int QtDialogs::exec(QDialog &box)
 {
     if (m_ended)
         return QDialog::Rejected;
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        box.winId();
+        if (box.windowHandle()->findChild<ModalMark *>(QString(), Qt::FindDirectChildrenOnly) ==
+            nullptr)
+            new ModalMark(box.windowHandle());
+    }
     const QMetaObject::Connection takeBack =
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &box, [&box](QWindow *now) {
             QWindow *own = box.windowHandle();
