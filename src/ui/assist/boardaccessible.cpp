@@ -92,6 +92,13 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 // description: with Qt 6.4 a row button's count goes into its name as well.
 constexpr bool kCountInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
+// Orca 43 brailles a canvas that has text by all its text, line feeds and
+// all, as the context before every line of a control on the board; a picture
+// it brailles by its name. So with Qt 6.4 the board is a picture; flat review
+// reads its text either way.
+constexpr QAccessible::Role kBoardRole =
+    QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::Graphic : QAccessible::Canvas;
+
 class BoardAnnouncer : public QObject {
 public:
     explicit BoardAnnouncer(BoardCanvas &board) : QObject(&board), m_board(&board)
@@ -178,7 +185,7 @@ QString rowCountDescription(const PanelButton &button)
 
 // BoardAccessible
 
-BoardAccessible::BoardAccessible(QWidget *board) : QAccessibleWidget(board, QAccessible::Canvas) {}
+BoardAccessible::BoardAccessible(QWidget *board) : QAccessibleWidget(board, kBoardRole) {}
 
 const BoardCanvas &BoardAccessible::board() const
 {
