@@ -11,7 +11,8 @@ damaged position record. The table TOLD says, for each thing the program
 tells, what Orca must say and show on a braille line in the log of the step
 that tells it. What is checked is what Orca
 says, read from its own log (its SPEECH OUTPUT lines), unprompted: no flat
-review and no "where am I" key is ever pressed; that each announcement
+review and no "where am I" key is pressed (at the end, "say all" reads on
+from a row button, and flat review reads the window); that each announcement
 reaches braille (its BRAILLE LINE), the news first; and that nothing is said
 twice and no stray selection word or lone "0" is heard. Which control has the
 focus is learnt from the bus: to know where the keys go, and that each step
@@ -66,8 +67,8 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
 
 # The text, then the voice: Orca 43 writes a flat dictionary, Orca 48 a
-# nested one.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
+# nested one, in a list as it reads on or reviews.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*\}\]?)?\s*$")
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 # What the braille display shows of a line: Orca 43's lines within the board
 # run over several lines of the log.
@@ -653,20 +654,20 @@ TOLD = [
     ("empty take", ["is not a valid integer value"], ["is not a valid integer value"]),
 ]
 
-# What a step must never make Orca say once its keys are pressed (after the
-# last key it echoes): a control the focus only passes through on its way, or
-# the window while a box is still up. The step, what, and why.
+# What a step must never make Orca say: a control the focus only passes
+# through on its way, after the step's last key (Orca echoes it), or the
+# window between two boxes, anywhere in the step (Orca 48 says a window that
+# has come back before the echo of the key that brought it back). The step,
+# what, where, and why.
 NEVER_SAID = [
-    ("second name", r"Зуфра frame", "the window between the two name boxes"),
-    ("counts refused", r"^ОК (push )?button", "the panel's ОК after the box, on the way to row 3"),
-    ("counts refused again", r"^ОК (push )?button",
+    ("second name", r"Зуфра frame", "anywhere", "the window between the two name boxes"),
+    ("counts refused", r"^ОК (push )?button", "after keys",
      "the panel's ОК after the box, on the way to row 3"),
-    ("restore accepted", r"^(игра|\d ряд) (push )?button",
+    ("counts refused again", r"^ОК (push )?button", "after keys",
+     "the panel's ОК after the box, on the way to row 3"),
+    ("restore accepted", r"^(игра|\d ряд) (push )?button", "after keys",
      "a control after ДА, on the way to the restore button"),
 ]
-
-# A box's opening, and the key that answers it.
-BOX_OPENED = re.compile(r"^alert |\bdialog\.?$")
 
 
 def after_keys(lines):
@@ -676,27 +677,18 @@ def after_keys(lines):
 
 
 def check_never_said(player):
-    """Each row of NEVER_SAID in its step; and the window never named while a
-    box is up, from the box's first words to the Return that answers it."""
+    """Each row of NEVER_SAID in its step; and no braille line broken."""
     found = []
-    for what, pattern, why in NEVER_SAID:
+    for what, pattern, where, why in NEVER_SAID:
         if what not in player.spans:
             found.append("%s: the step never ran" % what)
             continue
         begin, end = player.spans[what]
         lines = [m.group(1) for m in map(SPEECH.search, player.speech.lines[begin:end]) if m]
-        stray = [line for line in after_keys(lines) if re.search(pattern, line.strip())]
+        heard = after_keys(lines) if where == "after keys" else lines
+        stray = [line for line in heard if re.search(pattern, line.strip())]
         if stray:
             found.append("%s: %s said: %r in %r" % (what, why, stray, lines))
-    box = None
-    for line in player.speech.read():
-        line = line.strip()
-        if BOX_OPENED.search(line):
-            box = line
-        elif re.match(r"^return ?$", line, re.I):
-            box = None
-        elif box and "Зуфра frame" in line:
-            found.append("the window named while the box %r is up" % box)
     # A braille line within the board starts with the control's own words,
     # never with the board's text, whose lines would make it several.
     broken = [line.strip() for line in player.speech.lines
@@ -855,6 +847,44 @@ def main():
             raise Failure("the two-player game did not end")
         player.focus_on_name("the win", "push button", "игра")
         two = transcript(player, speech, start, "two-players.txt")
+
+        # Reading on ("say all", the one review key pressed, at the end) from
+        # a row button reads its row: Orca 43 says the button with its count,
+        # Orca 48 reads on into the board's text.
+        player.counts((3, 5, 7))
+        player.tab_to_name("push button", "игра")
+        player.act("game started to read on", ["space"], ["1 ряд: 3 фишки"])
+        player.focus_on_name("game started to read on", "push button", "1 ряд")
+        player.bus.pump(1.0)
+        mark = speech.mark()
+        player.key("KP_Add")
+        # (Orca 48 reads the board line by line, each with its line feed:
+        # the utterance runs over two lines of the log.)
+        def row_read():
+            speech.mark()
+            return any("SPEECH OUTPUT: '" in line and "1 ряд" in line and "3" in line
+                       for line in speech.lines[mark:])
+        if not bus.pump(TIMEOUT, until=row_read):
+            raise Failure("reading on from a row button: %r" % speech.since(mark))
+        transcript(player, speech, mark, "say-all-on-row-button.txt")
+        # Flat review, line by line from the top of the window down, reaches
+        # the labels that tell who plays and whose move it is, and every row
+        # button.
+        bus.pump(2.0)
+        mark = speech.mark()
+        for name in ["KP_Home"] * 8 + ["KP_Page_Up"] * 14:
+            player.key(name)
+            bus.pump(0.4)
+        reviewed = speech.since(mark)
+        # A row button by its caption; its row's count on the board reads
+        # "1 ряд: 3".
+        wanted = [r"Играют два игрока", r"Думает"] + [r"(^|\s)%d ряд($|[,.\s])" % row
+                                                     for row in (1, 2, 3)]
+        unread = [text for text in wanted
+                  if not any(re.search(text, line.strip()) for line in reviewed)]
+        if unread:
+            raise Failure("flat review never reached %r: %r" % (unread, reviewed))
+        transcript(player, speech, mark, "flat-review.txt")
 
         check_told(player)
         check_never_said(player)

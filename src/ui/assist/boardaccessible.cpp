@@ -293,6 +293,25 @@ QAccessible::State RowButtonAccessible::state() const
     return state;
 }
 
+// Orca reads on ("say all") from the focused control through the objects
+// after it, and the row buttons' siblings hold no text: the flow goes on to
+// the board, whose text holds the rows and the messages.
+QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+RowButtonAccessible::relations(QAccessible::Relation match) const
+{
+    auto found = QAccessibleWidget::relations(match);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Qt names the relation as the other object has it: the board flows from
+    // the button.
+    if ((match & QAccessible::FlowsFrom) != 0) {
+        if (QAccessibleInterface *board =
+                QAccessible::queryAccessibleInterface(widget()->parentWidget()))
+            found.append({board, QAccessible::FlowsFrom});
+    }
+#endif
+    return found;
+}
+
 QStringList RowButtonAccessible::actionNames() const
 {
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();

@@ -45,14 +45,16 @@ private:
 };
 
 // A row button: a button named by its caption (with Qt 6.4 and its row's
-// count), described by its row's count,
-// and checked while its row is the chosen one.
+// count), described by its row's count, and checked while its row is the
+// chosen one. Reading on from it reads the board.
 class RowButtonAccessible : public QAccessibleWidget {
 public:
     explicit RowButtonAccessible(QWidget *button);
 
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override;
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
