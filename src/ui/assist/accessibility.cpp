@@ -443,6 +443,7 @@ public:
     void handlerDone(const QObject *control) override
     {
         describeByWhatIsBeside(m_form);
+        tellBoardChanges(*m_form.Canvas);
         // The window's own focus: while a box closes, the window may not be
         // active yet.
         const QWidget *focus = m_form.focusWidget();

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,14 +100,28 @@ constexpr bool kCountInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 constexpr QAccessible::Role kBoardRole =
     QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::Graphic : QAccessible::Canvas;
 
+// Told once a handler is done, before the focus moves on (a screen reader
+// that reads the newly focused row button must find its new count), or else
+// when the board has redrawn.
 class BoardAnnouncer : public QObject {
 public:
-    explicit BoardAnnouncer(BoardCanvas &board) : QObject(&board), m_board(&board)
+    explicit BoardAnnouncer(BoardCanvas &board)
+        : QObject(&board), m_board(&board), m_told(board.model().reading())
     {
+        setObjectName(QStringLiteral("BoardAnnouncer"));
         m_reading = boardReading(board);
-        connect(&board, &BoardCanvas::changed, this, &BoardAnnouncer::boardChanged);
+        connect(&board, &BoardCanvas::changed, this, &BoardAnnouncer::tell);
         for (const PanelButton *button : rowButtons(board))
             m_descriptions.insert(button, rowCountDescription(*button));
+    }
+
+    void tell()
+    {
+        BoardModel::Reading now = m_board->model().reading();
+        if (now == m_told)
+            return;
+        const BoardModel::Reading before = std::exchange(m_told, std::move(now));
+        boardChanged(before, m_told);
     }
 
 private:
@@ -154,6 +169,7 @@ private:
     }
 
     BoardCanvas *m_board;
+    BoardModel::Reading m_told; // the board as last told
     QString m_reading;
     QHash<const PanelButton *, QString> m_descriptions;
 };
@@ -337,4 +353,11 @@ void installAccessibleFactory()
 void announceBoardChanges(BoardCanvas &board)
 {
     new BoardAnnouncer(board);
+}
+
+void tellBoardChanges(BoardCanvas &board)
+{
+    if (auto *announcer = board.findChild<QObject *>(QStringLiteral("BoardAnnouncer"),
+                                                     Qt::FindDirectChildrenOnly))
+        static_cast<BoardAnnouncer *>(announcer)->tell();
 }

@@ -70,3 +70,7 @@ void installAccessibleFactory();
 // the chosen row changes, so that results and row messages reach a screen
 // reader as they appear.
 void announceBoardChanges(BoardCanvas &board);
+
+// Tells them now, what the board has changed since it last told, rather than
+// once the board has redrawn: when a handler is done, before the focus moves.
+void tellBoardChanges(BoardCanvas &board);
