@@ -37,6 +37,11 @@ class Failure(Exception):
     pass
 
 
+# The board's role: a canvas, or, with Qt 6.4, an image, which Orca 43 names
+# in braille without reading out the board's whole text before each line.
+BOARD_ROLES = ("canvas", "image")
+
+
 def role_of(node):
     """The role in words, made from AT-SPI's role number: the names AT-SPI
     gives change between releases (at-spi2-core 2.56 on Debian 13 says
@@ -67,7 +72,7 @@ class Bus:
             return
         if event.type == "object:state-changed:focused" and event.detail1 == 1:
             self._focus = source
-        elif event.type.startswith("object:text-changed:insert") and role == "canvas":
+        elif event.type.startswith("object:text-changed:insert") and role in BOARD_ROLES:
             self.inserted.append(str(event.any_data))
         elif event.type.startswith("object:text-changed:insert") and role == "text":
             self.typed.append((event.detail1, str(event.any_data)))
@@ -141,6 +146,15 @@ def find(root, role, name):
         if role_of(node) == role and named(node.name, name):
             return node
     raise Failure("no %s %r on the bus" % (role, name))
+
+
+def find_board(frame):
+    for role in BOARD_ROLES:
+        try:
+            return find(frame, role, "игровое поле")
+        except Failure:
+            pass
+    raise Failure("no board on the bus")
 
 
 def showing(node):
@@ -260,9 +274,11 @@ def check_tree(app, frame):
             line += " (%s)" % node.description
         lines.append(line)
     print("The tree with everything open (showing objects):\n" + "\n".join(lines))
-    if "\n".join(lines) != EVERYTHING_OPEN:
+    expected = EVERYTHING_OPEN.replace("  canvas 'игровое поле'",
+                                       "  %s 'игровое поле'" % role_of(find_board(frame)))
+    if "\n".join(lines) != expected:
         raise Failure("the tree differs from the window's:\n" + "\n".join(
-            "%-60s | %s" % pair for pair in zip(lines + [""] * 60, EVERYTHING_OPEN.split("\n"))
+            "%-60s | %s" % pair for pair in zip(lines + [""] * 60, expected.split("\n"))
             if pair[0] != pair[1]))
     # The object at a control's centre: the deepest that holds the point,
     # the one that lies above (made later) where two of one depth overlap.
@@ -391,7 +407,7 @@ def main():
         bus = Bus()
         app = find_application("zufra")
         frame = find(app, "frame", " Зуфра")
-        board = find(frame, "canvas", "игровое поле")
+        board = find_board(frame)
         print("The tree at start (showing objects):")
         print("\n".join(tree(app)))
 

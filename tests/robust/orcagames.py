@@ -11,7 +11,8 @@ damaged position record. The table TOLD says, for each thing the program
 tells, what Orca must say and show on a braille line in the log of the step
 that tells it. What is checked is what Orca
 says, read from its own log (its SPEECH OUTPUT lines), unprompted: no flat
-review and no "where am I" key is ever pressed; that each announcement
+review and no "where am I" key is pressed (at the end, "say all" reads on
+from a row button, and flat review reads the window); that each announcement
 reaches braille (its BRAILLE LINE), the news first; and that nothing is said
 twice and no stray selection word or lone "0" is heard. Which control has the
 focus is learnt from the bus: to know where the keys go, and that each step
@@ -66,8 +67,8 @@ runpy.run_path("/usr/bin/orca", run_name="__main__")
 '''
 
 # The text, then the voice: Orca 43 writes a flat dictionary, Orca 48 a
-# nested one.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\{.*\})?\s*$")
+# nested one, in a list as it reads on or reviews.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*\}\]?)?\s*$")
 BRAILLE = re.compile(r"BRAILLE LINE:\s+'(.*)'\s*$")
 # What the braille display shows of a line: Orca 43's lines within the board
 # run over several lines of the log.
@@ -81,7 +82,7 @@ STRAY_AT_BACKSPACE = re.compile(r"^\d+\.?$")
 KEY_ECHO = re.compile(r"^(tab|space|return|left shift|shift|backspace|\d|down|up) ?$", re.I)
 # Role words that Orca adds to a name.
 ROLE_WORDS = re.compile(r"\s*\b(push button|button|panel|filler|tool bar|radio button|text|"
-                        r"spin button|canvas|frame|not selected)\b\.?", re.I)
+                        r"spin button|canvas|image|frame|not selected)\b\.?", re.I)
 
 
 # Roles by their number: AT-SPI's names for them differ between releases
@@ -93,6 +94,9 @@ ROLES = {
     pyatspi.ROLE_TEXT: "text",
     pyatspi.ROLE_FRAME: "frame",
     pyatspi.ROLE_CANVAS: "canvas",
+    # The board with Qt 6.4: Orca 43 brailles a canvas by its whole text
+    # before each line within it, an image by its name.
+    pyatspi.ROLE_IMAGE: "image",
 }
 
 
@@ -147,7 +151,7 @@ def plain(utterance):
 
 
 # A container Orca names as the context of the focus.
-CONTEXT = re.compile(r"\b(canvas|panel|frame|tool bar)\.?$")
+CONTEXT = re.compile(r"\b(canvas|image|panel|frame|tool bar)\.?$")
 
 
 def check_said_once(what, lines):
@@ -227,6 +231,13 @@ def find(root, role, name):
         if ROLES.get(node.getRole()) == role and named(node.name, name):
             return node
     raise Failure("no %s %r on the bus" % (role, name))
+
+
+def find_board(frame):
+    for node in descendants(frame):
+        if ROLES.get(node.getRole()) in ("canvas", "image") and node.name == "игровое поле":
+            return node
+    raise Failure("no board on the bus")
 
 
 class Player:
@@ -407,8 +418,25 @@ class Player:
         self.bus.pump(0.6)
         if self.speech.announcements_since(mark):
             raise Failure("take %d: announced %r" % (number, self.speech.announcements_since(mark)))
-        check_said_once("take %d" % number, self.speech.since(mark))
+        said = self.speech.since(mark)
+        check_said_once("take %d" % number, said)
+        # The focus goes from "Брать" straight to the move button.
+        stray = [line for line in after_keys(said) if line.strip().startswith("Брать")]
+        if stray:
+            raise Failure("take %d: %r said on the way to the move button" % (number, stray))
         return None
+
+    def braille_settles(self, what, mark, texts, seconds=8.0):
+        """Once an announcement has flashed on the braille line, the line
+        shows the focused control again, as it is now: the last braille line
+        holds every text."""
+        def shown():
+            lines = self.speech.braille_since(mark)
+            return bool(lines) and all(text in lines[-1] for text in texts)
+        if not self.bus.pump(seconds, until=shown):
+            raise Failure("%s: the braille line stays %r" % (what,
+                                                            self.speech.braille_since(mark)[-1:]))
+        self.spans[what] = (mark, self.speech.mark())
 
     def confirm(self, expect):
         # The move button has the focus when "Брать" led there; after Enter
@@ -546,6 +574,10 @@ def human_move(player, choose, turn_after, caption_after, result, learned=None):
         return player.confirm([heard_row, result] + ([learned] if learned else []))
     mark = player.speech.mark()
     line = player.confirm([heard_row, turn_after])
+    # The button's new caption, on the braille line once the news has
+    # flashed there (the first time).
+    if caption_after and "caption refreshed" not in player.spans:
+        player.braille_settles("caption refreshed", mark, [caption_after, "button"])
     # The button keeps the focus: Orca 48 says its new caption itself, after
     # Orca 43 the announcement does.
     if caption_after and not any(caption_after in said for said in player.speech.since(mark)):
@@ -610,6 +642,8 @@ TOLD = [
      ["1 ряд: 4 фишки", "2 ряд: 5 фишек", "3 ряд: 6 фишек", "Нажми за компьютера"]),
     ("game won", ["ВЫ ВЫИГРАЛИ", "Записана проигрышная позиция №9: 0, 6, 6."],
      ["ВЫ ВЫИГРАЛИ", "Записана проигрышная позиция №9: 0, 6, 6."]),
+    # The move button's new caption, said and, after the news, brailled.
+    ("caption refreshed", ["БЕРЕТ КОМПЬЮТЕР"], ["БЕРЕТ КОМПЬЮТЕР", "button"]),
     ("counts refused", ["введите числа так"], ["введите числа так"]),
     ("counts refused again", ["Очищено поле фишек в 3 ряду, фокус в нем."],
      ["Очищено поле фишек в 3 ряду, фокус в нем."]),
@@ -619,6 +653,50 @@ TOLD = [
      ["Восстановлены начальные списки: 8 проигрышных позиций."]),
     ("empty take", ["is not a valid integer value"], ["is not a valid integer value"]),
 ]
+
+# What a step must never make Orca say: a control the focus only passes
+# through on its way, after the step's last key (Orca echoes it), or the
+# window between two boxes, anywhere in the step (Orca 48 says a window that
+# has come back before the echo of the key that brought it back). The step,
+# what, where, and why.
+NEVER_SAID = [
+    ("second name", r"Зуфра frame", "anywhere", "the window between the two name boxes"),
+    ("counts refused", r"^ОК (push )?button", "after keys",
+     "the panel's ОК after the box, on the way to row 3"),
+    ("counts refused again", r"^ОК (push )?button", "after keys",
+     "the panel's ОК after the box, on the way to row 3"),
+    ("restore accepted", r"^(игра|\d ряд) (push )?button", "after keys",
+     "a control after ДА, on the way to the restore button"),
+]
+
+
+def after_keys(lines):
+    """The utterances after the last key Orca echoed."""
+    echoes = [i for i, line in enumerate(lines) if KEY_ECHO.match(line.strip())]
+    return lines[echoes[-1] + 1:] if echoes else lines
+
+
+def check_never_said(player):
+    """Each row of NEVER_SAID in its step; and no braille line broken."""
+    found = []
+    for what, pattern, where, why in NEVER_SAID:
+        if what not in player.spans:
+            found.append("%s: the step never ran" % what)
+            continue
+        begin, end = player.spans[what]
+        lines = [m.group(1) for m in map(SPEECH.search, player.speech.lines[begin:end]) if m]
+        heard = after_keys(lines) if where == "after keys" else lines
+        stray = [line for line in heard if re.search(pattern, line.strip())]
+        if stray:
+            found.append("%s: %s said: %r in %r" % (what, why, stray, lines))
+    # A braille line within the board starts with the control's own words,
+    # never with the board's text, whose lines would make it several.
+    broken = [line.strip() for line in player.speech.lines
+              if "BRAILLE LINE:" in line and not BRAILLE.search(line)]
+    if broken:
+        found.append("braille lines broken by line feeds: %r" % broken[:3])
+    if found:
+        raise Failure("\n".join(found))
 
 
 def check_told(player):
@@ -690,7 +768,7 @@ def main():
         player.spans["damaged record told"] = (first, speech.mark())
         player.key("Return")
         frame = find(app, "frame", " Зуфра")
-        board = find(frame, "canvas", "игровое поле")
+        board = find_board(frame)
         player.board = board
         # The window comes back with the focus; Orca says so.
         if not bus.pump(TIMEOUT, until=lambda: player.boxes() == 0 and any(
@@ -770,7 +848,46 @@ def main():
         player.focus_on_name("the win", "push button", "игра")
         two = transcript(player, speech, start, "two-players.txt")
 
+        # Reading on ("say all", the one review key pressed, at the end) from
+        # a row button reads its row: Orca 43 says the button with its count,
+        # Orca 48 reads on into the board's text.
+        player.counts((3, 5, 7))
+        player.tab_to_name("push button", "игра")
+        player.act("game started to read on", ["space"], ["1 ряд: 3 фишки"])
+        player.focus_on_name("game started to read on", "push button", "1 ряд")
+        player.bus.pump(1.0)
+        mark = speech.mark()
+        player.key("KP_Add")
+        # (Orca 48 reads the board line by line, each with its line feed:
+        # the utterance runs over two lines of the log.)
+        def row_read():
+            speech.mark()
+            return any("SPEECH OUTPUT: '" in line and "1 ряд" in line and "3" in line
+                       for line in speech.lines[mark:])
+        if not bus.pump(TIMEOUT, until=row_read):
+            raise Failure("reading on from a row button: %r" % speech.since(mark))
+        transcript(player, speech, mark, "say-all-on-row-button.txt")
+        # Flat review, line by line from the top of the window down, reaches
+        # the labels that tell who plays and whose move it is, and every row
+        # button.
+        bus.pump(2.0)
+        mark = speech.mark()
+        for name in ["KP_Home"] * 8 + ["KP_Page_Up"] * 14:
+            player.key(name)
+            bus.pump(0.4)
+        reviewed = speech.since(mark)
+        # A row button by its caption; its row's count on the board reads
+        # "1 ряд: 3".
+        wanted = [r"Играют два игрока", r"Думает"] + [r"(^|\s)%d ряд($|[,.\s])" % row
+                                                     for row in (1, 2, 3)]
+        unread = [text for text in wanted
+                  if not any(re.search(text, line.strip()) for line in reviewed)]
+        if unread:
+            raise Failure("flat review never reached %r: %r" % (unread, reviewed))
+        transcript(player, speech, mark, "flat-review.txt")
+
         check_told(player)
+        check_never_said(player)
         print("Orca said, in the game won against the computer:")
         for line in won:
             print("  " + line)

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -387,6 +388,49 @@ QString learned(const zufra::TGameState &state)
         .arg(QString::fromStdString(state.PositionText), counts.join(QStringLiteral(", ")));
 }
 
+// Orca 43 cannot read the name change that Qt 6.4 sends for the focused
+// control, and after a message it shows the braille line as the focus left
+// it: the move button kept its old caption. It draws the focused control's
+// line anew, saying nothing, at a text selection change there; so one is sent
+// when a handler has changed the focused control's name, before the message.
+// Orca 48 reads the name change itself.
+class BrailleRefresh : public QObject {
+public:
+    BrailleRefresh()
+    {
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget *, QWidget *now) { remember(now); });
+    }
+
+    void handlerDone()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != nullptr && focus == m_focus && nameOf(focus) != m_name &&
+            QAccessible::isActive()) {
+            QAccessibleTextSelectionEvent event(focus, -1, -1);
+            QAccessible::updateAccessibility(&event);
+        }
+        remember(focus);
+    }
+
+private:
+    static QString nameOf(QWidget *widget)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        return iface != nullptr ? iface->text(QAccessible::Name) : QString();
+    }
+    void remember(QWidget *focus)
+    {
+        m_focus = focus;
+        m_name = focus != nullptr ? nameOf(focus) : QString();
+    }
+
+    QPointer<QWidget> m_focus;
+    QString m_name; // the focused control's name as the reader last drew it
+};
+
+constexpr bool kRefreshBrailleOnRename = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
 // The assistance the window calls on: after each handler, the descriptions
 // that follow what the window shows, the focus step of the keyboard, then what
 // the handler made appear, said as one utterance.
@@ -400,6 +444,7 @@ public:
     void handlerDone(const QObject *control) override
     {
         describeByWhatIsBeside(m_form);
+        tellBoardChanges(*m_form.Canvas);
         // The window's own focus: while a box closes, the window may not be
         // active yet.
         const QWidget *focus = m_form.focusWidget();
@@ -414,6 +459,8 @@ public:
             control == m_form.Button3)
             said << learned(m_form.State);
         said.removeAll(QString());
+        if (m_refresh)
+            m_refresh->handlerDone();
         m_announcer.say(said.join(u' '));
     }
     // Where the user came to the hidden control by a key, the next Tab stop
@@ -428,6 +475,8 @@ private:
     PanelSpeech m_panels;
     BoxWatch m_boxes;
     std::int32_t m_positionCount; // as the last handler left it
+    std::unique_ptr<BrailleRefresh> m_refresh =
+        kRefreshBrailleOnRename ? std::make_unique<BrailleRefresh>() : nullptr;
 };
 
 // Orca 43 brailles a spin box by its label alone, and takes no label that

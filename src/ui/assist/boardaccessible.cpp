@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,14 +93,35 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 // description: with Qt 6.4 a row button's count goes into its name as well.
 constexpr bool kCountInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
+// Orca 43 brailles a canvas that has text by all its text, line feeds and
+// all, as the context before every line of a control on the board; a picture
+// it brailles by its name. So with Qt 6.4 the board is a picture; flat review
+// reads its text either way.
+constexpr QAccessible::Role kBoardRole =
+    QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? QAccessible::Graphic : QAccessible::Canvas;
+
+// Told once a handler is done, before the focus moves on (a screen reader
+// that reads the newly focused row button must find its new count), or else
+// when the board has redrawn.
 class BoardAnnouncer : public QObject {
 public:
-    explicit BoardAnnouncer(BoardCanvas &board) : QObject(&board), m_board(&board)
+    explicit BoardAnnouncer(BoardCanvas &board)
+        : QObject(&board), m_board(&board), m_told(board.model().reading())
     {
+        setObjectName(QStringLiteral("BoardAnnouncer"));
         m_reading = boardReading(board);
-        connect(&board, &BoardCanvas::changed, this, &BoardAnnouncer::boardChanged);
+        connect(&board, &BoardCanvas::changed, this, &BoardAnnouncer::tell);
         for (const PanelButton *button : rowButtons(board))
             m_descriptions.insert(button, rowCountDescription(*button));
+    }
+
+    void tell()
+    {
+        BoardModel::Reading now = m_board->model().reading();
+        if (now == m_told)
+            return;
+        const BoardModel::Reading before = std::exchange(m_told, std::move(now));
+        boardChanged(before, m_told);
     }
 
 private:
@@ -147,6 +169,7 @@ private:
     }
 
     BoardCanvas *m_board;
+    BoardModel::Reading m_told; // the board as last told
     QString m_reading;
     QHash<const PanelButton *, QString> m_descriptions;
 };
@@ -178,7 +201,7 @@ QString rowCountDescription(const PanelButton &button)
 
 // BoardAccessible
 
-BoardAccessible::BoardAccessible(QWidget *board) : QAccessibleWidget(board, QAccessible::Canvas) {}
+BoardAccessible::BoardAccessible(QWidget *board) : QAccessibleWidget(board, kBoardRole) {}
 
 const BoardCanvas &BoardAccessible::board() const
 {
@@ -286,6 +309,25 @@ QAccessible::State RowButtonAccessible::state() const
     return state;
 }
 
+// Orca reads on ("say all") from the focused control through the objects
+// after it, and the row buttons' siblings hold no text: the flow goes on to
+// the board, whose text holds the rows and the messages.
+QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+RowButtonAccessible::relations(QAccessible::Relation match) const
+{
+    auto found = QAccessibleWidget::relations(match);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Qt names the relation as the other object has it: the board flows from
+    // the button.
+    if ((match & QAccessible::FlowsFrom) != 0) {
+        if (QAccessibleInterface *board =
+                QAccessible::queryAccessibleInterface(widget()->parentWidget()))
+            found.append({board, QAccessible::FlowsFrom});
+    }
+#endif
+    return found;
+}
+
 QStringList RowButtonAccessible::actionNames() const
 {
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -311,4 +353,11 @@ void installAccessibleFactory()
 void announceBoardChanges(BoardCanvas &board)
 {
     new BoardAnnouncer(board);
+}
+
+void tellBoardChanges(BoardCanvas &board)
+{
+    if (auto *announcer = board.findChild<QObject *>(QStringLiteral("BoardAnnouncer"),
+                                                     Qt::FindDirectChildrenOnly))
+        static_cast<BoardAnnouncer *>(announcer)->tell();
 }

@@ -45,14 +45,16 @@ private:
 };
 
 // A row button: a button named by its caption (with Qt 6.4 and its row's
-// count), described by its row's count,
-// and checked while its row is the chosen one.
+// count), described by its row's count, and checked while its row is the
+// chosen one. Reading on from it reads the board.
 class RowButtonAccessible : public QAccessibleWidget {
 public:
     explicit RowButtonAccessible(QWidget *button);
 
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override;
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
@@ -68,3 +70,7 @@ void installAccessibleFactory();
 // the chosen row changes, so that results and row messages reach a screen
 // reader as they appear.
 void announceBoardChanges(BoardCanvas &board);
+
+// Tells them now, what the board has changed since it last told, rather than
+// once the board has redrawn: when a handler is done, before the focus moves.
+void tellBoardChanges(BoardCanvas &board);

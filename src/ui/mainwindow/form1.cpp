@@ -175,8 +175,25 @@ void TForm1::guarded(const std::function<void()> &handler, const QObject *contro
         m_dialogs.failureBox(QString::fromStdString(error.what()));
     }
     // A handler run from within another's dialog is part of that one.
-    if (--m_handlerDepth == 0 && m_assistance)
+    if (--m_handlerDepth == 0 && m_assistance) {
         m_assistance->handlerDone(m_handlerControl);
+        if (QWidget *lost = m_focusLostTo.data(); lost != nullptr && focusWidget() == nullptr)
+            focusAfter(*lost);
+        m_focusLostTo = nullptr;
+    }
+}
+
+// The next Tab stop after widget.
+void TForm1::focusAfter(QWidget &widget)
+{
+    for (QWidget *w = widget.nextInFocusChain(); w != nullptr && w != &widget;
+         w = w->nextInFocusChain()) {
+        if (w->window() == this && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 zufra::Knowledge TForm1::knowledge()
@@ -280,6 +297,14 @@ bool TForm1::focusNextPrevChild(bool next)
                       !(focus->isVisible() && focus->isEnabled());
     if (lost && !(m_assistance && m_assistance->focusGoesOn())) {
         Canvas->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Within a handler the focus waits, on nothing, for the handler's end:
+    // the step that follows it may place it, and a screen reader then hears
+    // no control that the focus only passed through.
+    if (lost && m_handlerDepth > 0) {
+        m_focusLostTo = focus;
+        focus->clearFocus();
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);

@@ -5,6 +5,7 @@
 #include "ui/widgets/listmemo.h" // the hint panel's boxes, which callers reach
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -149,6 +150,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void focusAfter(QWidget &widget);
     // The design's table takes the handlers' addresses.
     friend std::span<const ControlDesign> formLayout();
 
@@ -226,4 +228,8 @@ private:
     std::unique_ptr<Assistance> m_assistance;
     int m_handlerDepth = 0;                    // handlers running, one inside another's dialog
     const QObject *m_handlerControl = nullptr; // the outermost one's
+    // The control a handler hid or disabled while it held the focus, where
+    // the focus is to go on from once the handler is done, unless the
+    // handler's step has placed it.
+    QPointer<QWidget> m_focusLostTo;
 };

@@ -265,7 +265,9 @@ void TestAccessibility::controls_data()
     };
     row("Form1", A::Window, " Зуфра", false);
     row("MainMenu1", A::MenuBar, "", false);
-    row("Canvas", A::Canvas, "игровое поле", false);
+    // A picture with Qt 6.4, which Orca 43 brailles by its name alone.
+    row("Canvas", QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? A::Graphic : A::Canvas, "игровое поле",
+        false);
     row("ControlBar1", A::Pane, "панель инструментов", false);
     row("ToolBar1", A::ToolBar, "кнопки", false);
     row("ToolButton1", A::Button, "игра", true);
