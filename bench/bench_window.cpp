@@ -382,7 +382,7 @@ public:
     static constexpr int kLongLine = 10; // its index in the table
 
     // Whether a line read from the window is the long line, whole.
-    bool isTheLongLine(const std::string &line) const
+    bool isTheLongLine(std::string_view line) const
     {
         const std::string words = zufra::Cp1251ToUtf8(m_words);
         const std::size_t copies = m_bytes / m_words.size();
@@ -414,7 +414,7 @@ void HintPanelLongLine(benchmark::State &state)
 
         state.PauseTiming();
         if (!folder.isTheLongLine(
-                window->form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
+                window->form.keeper().losingTable().at(LongLineFolder::kLongLine)))
             state.SkipWithError("the long line did not come whole into the window");
         window.reset();
         state.ResumeTiming();
@@ -448,7 +448,7 @@ void KeyInHintPanel(benchmark::State &state)
         settle();
         letter = !letter;
     }
-    if (!folder.isTheLongLine(form.keeper().losingTable().all()[LongLineFolder::kLongLine]))
+    if (!folder.isTheLongLine(form.keeper().losingTable().at(LongLineFolder::kLongLine)))
         state.SkipWithError("the long line lost its rest");
 }
 

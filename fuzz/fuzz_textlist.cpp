@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
-    const auto lines = zufra::ParseTextList(bytes);
-    // A list loaded again writes over the lines it holds: the same lines.
-    zufra::StringList reloaded(zufra::ParseTextList(bytes.substr(bytes.size() / 2)));
+    const auto lines = zufra::ReadTextList(bytes).lines();
+    // A list loaded again holds the new lines alone.
+    zufra::StringList reloaded = zufra::ReadTextList(bytes.substr(bytes.size() / 2));
     reloaded.assignFromFile(bytes);
     if (reloaded.lines() != lines)
         std::abort();
     const std::string written = zufra::FormatTextList(lines);
-    if (zufra::ParseTextList(written) != lines)
+    if (zufra::ReadTextList(written).lines() != lines)
         std::abort();
-    if (zufra::FormatTextList(zufra::ParseTextList(written)) != written)
+    if (zufra::FormatTextList(zufra::ReadTextList(written).lines()) != written)
         std::abort();
 
     std::string plain;
@@ -34,19 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (c != '\0' && c != '\r' && c != '\n')
             plain += c;
     }
-    if (zufra::ParseTextList(withoutNuls) != lines)
+    if (zufra::ReadTextList(withoutNuls).lines() != lines)
         std::abort();
     if (zufra::Utf8ToCp1251(zufra::Cp1251ToUtf8(plain)) != plain)
         std::abort();
 
     const std::string text = zufra::Cp1251ToUtf8(bytes);
     const std::string asFile = std::string(bytes) + "\r\n";
-    if (zufra::SplitLine(text) != zufra::ParseTextList(asFile))
+    if (zufra::SplitLine(text) != zufra::ReadTextList(asFile).lines())
         std::abort();
     zufra::StringList list({"before"});
     list.add(text);
     list.put(0, text);
-    if (zufra::ParseTextList(list.fileBytes()) != list.lines())
+    if (zufra::ReadTextList(list.fileBytes()).lines() != list.lines())
         std::abort();
 
     // The same bytes taken as UTF-8 from the window: never longer once

@@ -160,7 +160,7 @@ void TestTextList::roundTrip()
     StringList list({"stale"});
     LoadFromFile(list, "list.txt");
     QCOMPARE(toQt(list.lines()), lines);
-    QCOMPARE(toQt(ParseTextList(file.toStdString())), lines);
+    QCOMPARE(toQt(ReadTextList(file.toStdString()).lines()), lines);
 
     QCOMPARE(QByteArray::fromStdString(FormatTextList(list.lines())), saved);
 }
@@ -257,7 +257,7 @@ void TestTextList::oneLineIsOneLine()
     for (const StringList *list : std::initializer_list<const StringList *>{
              &added, &put, &assigned, &constructed, &reassigned, &replaced}) {
         QCOMPARE(toQt(list->lines()), expected);
-        QCOMPARE(toQt(ParseTextList(list->fileBytes())), expected);
+        QCOMPARE(toQt(ReadTextList(list->fileBytes()).lines()), expected);
         QCOMPARE(QByteArray::fromStdString(FormatTextList(fromQt(expected))),
                  QByteArray::fromStdString(list->fileBytes()));
     }

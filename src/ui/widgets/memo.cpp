@@ -131,10 +131,9 @@ std::string_view Memo::restText(const Rest &rest) const
     if (rest.line < 0 || !m_list)
         return rest.held;
     // Lines the program changed and has not shown yet hold no rest of ours.
-    const std::vector<std::string> &lines = m_list->all();
-    if (static_cast<std::size_t>(rest.line) >= lines.size())
+    if (rest.line >= m_list->count())
         return {};
-    const std::string_view line = lines[static_cast<std::size_t>(rest.line)];
+    const std::string_view line = m_list->at(rest.line);
     return rest.at <= line.size() ? line.substr(rest.at, rest.size) : std::string_view();
 }
 
@@ -188,7 +187,7 @@ std::size_t Memo::listBytes(const QTextBlock &block, int start, int stop) const
 QStringList Memo::lines() const
 {
     if (m_list)
-        return qs(m_list->all());
+        return qs(m_list->lines());
     if (!m_filled)
         return m_constant ? qs(m_constant()) : QStringList{};
     QStringList result;
@@ -225,7 +224,7 @@ void Memo::setUtf8Lines(const std::vector<std::string> &lines)
     if (m_list) {
         m_list->assign(lines);
         if (m_filled)
-            showLines(m_list->all());
+            showLines(m_list->lines());
         else
             fill();
         return;
@@ -241,7 +240,7 @@ void Memo::setList(zufra::StringList *list)
     m_list = list;
     m_constant = nullptr;
     if (m_filled)
-        showLines(m_list ? m_list->all() : std::vector<std::string>{});
+        showLines(m_list ? m_list->lines() : std::vector<std::string>{});
 }
 
 void Memo::setConstantLines(const std::vector<std::string> &(*lines)())
@@ -262,7 +261,7 @@ void Memo::fill()
         document()->setDefaultFont(font());
     }
     if (m_list)
-        showLines(m_list->all());
+        showLines(m_list->lines());
     else if (m_constant)
         showLines(m_constant());
 }
@@ -329,9 +328,8 @@ void Memo::showListFrom(int from)
         cursor.movePosition(QTextCursor::End);
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
-    const std::vector<std::string> &lines = m_list->all();
-    for (std::size_t i = static_cast<std::size_t>(from); i < lines.size(); ++i) {
-        insertLine(cursor, lines[i], static_cast<int>(i));
+    for (int i = from; i < m_list->count(); ++i) {
+        insertLine(cursor, m_list->at(i), i);
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     cursor.endEditBlock();
@@ -362,9 +360,7 @@ void Memo::takeEdit(int position, int added)
     const std::size_t from = listBytes(firstBlock, firstBlock.position(), position);
     const std::size_t after =
         listBytes(lastBlock, end, lastBlock.position() + lastBlock.length() - 1);
-    const std::vector<std::string> &lines = m_list->all();
-    const std::size_t oldSize =
-        lastOld < count ? lines[static_cast<std::size_t>(lastOld)].size() : 0;
+    const std::size_t oldSize = lastOld < count ? m_list->at(lastOld).size() : 0;
     const std::size_t to = oldSize - std::min(after, oldSize);
 
     // The rests that the edit took are held here, for an undo that brings
@@ -373,7 +369,7 @@ void Memo::takeEdit(int position, int added)
         const bool before = rest.line < first || (rest.line == first && rest.at < from);
         const bool behind = rest.line > lastOld || (rest.line == lastOld && rest.at >= to);
         if (rest.line >= 0 && !before && !behind) {
-            rest.held = lines[static_cast<std::size_t>(rest.line)].substr(rest.at, rest.size);
+            rest.held = std::string(m_list->at(rest.line).substr(rest.at, rest.size));
             rest.line = -1;
         }
     }
