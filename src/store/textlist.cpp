@@ -143,7 +143,10 @@ std::uint64_t wordAt(const char *at)
 // or above 127: the bytes that a line of plain ASCII never holds.
 std::uint64_t notPlain(std::uint64_t word)
 {
-    return ((word - kBelowFourteen) & ~word & kHighs) | (word & kHighs);
+    // A byte below 14 wraps round to a high bit; one above 127 has its own.
+    // A wrap borrows from the byte above it, which may mark that one too,
+    // but never a byte below the first one marked.
+    return ((word - kBelowFourteen) | word) & kHighs;
 }
 
 bool isPlain(char c)
