@@ -175,6 +175,7 @@ bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_
         text.append(data + run, upTo - run);
         run = upTo;
     };
+    bool decoding = false;
     std::size_t pos = 0;
     while (pos < size) {
         // The next byte that is not plain, eight bytes at a time: the lowest
@@ -194,6 +195,12 @@ bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_
             ends.push_back(text.size() + (pos - run));
             pos += 2;
         } else if (byte >= 0x80) {
+            // Past the first letter of the code page's upper half, room as
+            // for Cyrillic text, two bytes of UTF-8 a letter, taken once.
+            if (!decoding) {
+                decoding = true;
+                text.reserve(text.size() + (pos - run) + 2 * (size - pos) + kUtf8Slack);
+            }
             copyRun(pos);
             std::size_t end = pos;
             while (end < size && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
