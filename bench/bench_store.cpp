@@ -230,11 +230,12 @@ void BM_RawRead(benchmark::State &state)
         for (const char *name : zufra::kKnowledgeFiles) {
             const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
             const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
-            void *room = zufra::AllocateListRoom(size);
-            benchmark::DoNotOptimize(::pread(fd, room, size, 0));
+            auto room = std::make_unique<zufra::ListText>();
+            room->resizeForOverwrite(size);
+            benchmark::DoNotOptimize(::pread(fd, room->data(), size, 0));
             ::close(fd);
             state.PauseTiming();
-            zufra::FreeListRoom(room, size);
+            room.reset();
             state.ResumeTiming();
         }
     }

@@ -66,26 +66,129 @@ bool isWholeLine(std::string_view text)
 
 } // namespace
 
-void *AllocateListRoom(std::size_t bytes)
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+char *allocateRoom(std::size_t bytes)
 {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
     if (bytes < 2 * kHugePage)
-        return ::operator new(bytes);
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void *room = std::aligned_alloc(kHugePage, size);
+        return static_cast<char *>(::operator new(bytes));
+    void *room = std::aligned_alloc(kHugePage, bytes);
     if (room == nullptr)
         throw std::bad_alloc();
-    ::madvise(room, size, MADV_HUGEPAGE); // only advice: without it, small pages
-    return room;
+    ::madvise(room, bytes, MADV_HUGEPAGE); // only advice: without it, small pages
+    return static_cast<char *>(room);
 }
 
-void FreeListRoom(void *room, std::size_t bytes)
+void freeRoom(char *room, std::size_t bytes)
 {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (room == nullptr)
+        return;
     if (bytes < 2 * kHugePage)
         ::operator delete(room);
     else
         std::free(room);
+}
+
+// Room of at least bytes, whole huge pages where it is that large.
+std::size_t roomSize(std::size_t bytes)
+{
+    return bytes < 2 * kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+} // namespace
+
+void *AllocateListRoom(std::size_t bytes)
+{
+    return allocateRoom(roomSize(bytes));
+}
+
+void FreeListRoom(void *room, std::size_t bytes)
+{
+    freeRoom(static_cast<char *>(room), roomSize(bytes));
+}
+
+ListText::ListText(const ListText &other)
+{
+    reserve(other.m_size);
+    append(other);
+}
+
+ListText::ListText(ListText &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0))
+{}
+
+ListText &ListText::operator=(ListText other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+    return *this;
+}
+
+ListText::~ListText()
+{
+    freeRoom(m_data, m_capacity);
+}
+
+void ListText::reserve(std::size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    const std::size_t size = roomSize(capacity);
+    char *room = allocateRoom(size);
+    if (m_size > 0)
+        std::memcpy(room, m_data, m_size);
+    freeRoom(m_data, m_capacity);
+    m_data = room;
+    m_capacity = size;
+}
+
+void ListText::resizeForOverwrite(std::size_t size)
+{
+    if (size > m_capacity)
+        reserve(std::max(size, 2 * m_capacity));
+    m_size = size;
+}
+
+void ListText::append(std::string_view bytes)
+{
+    const std::size_t at = m_size;
+    resizeForOverwrite(at + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(m_data + at, bytes.data(), bytes.size());
+}
+
+void ListText::replace(std::size_t at, std::size_t count, std::string_view bytes)
+{
+    const std::size_t tail = m_size - at - count;
+    if (bytes.size() > count && m_size - count + bytes.size() > m_capacity) {
+        // Into new room: the head, the bytes, the tail, each copied once.
+        ListText grown;
+        grown.reserve(std::max(m_size - count + bytes.size(), 2 * m_capacity));
+        grown.append(std::string_view(m_data, at));
+        grown.append(bytes);
+        grown.append(std::string_view(m_data + at + count, tail));
+        *this = std::move(grown);
+        return;
+    }
+    if (bytes.size() != count && tail > 0)
+        std::memmove(m_data + at + bytes.size(), m_data + at + count, tail);
+    if (!bytes.empty())
+        std::memcpy(m_data + at, bytes.data(), bytes.size());
+    m_size = m_size - count + bytes.size();
+}
+
+void ListText::shrinkIfLoose()
+{
+    if (m_capacity <= 2 * m_size + 4096)
+        return;
+    ListText tight;
+    tight.reserve(m_size);
+    tight.append(*this);
+    *this = std::move(tight);
 }
 
 void CheckLineIndex(int index, int count)
@@ -172,7 +275,7 @@ bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_
     const std::size_t size = bytes.size();
     std::size_t run = 0; // the first byte not yet copied
     const auto copyRun = [&](std::size_t upTo) {
-        text.append(data + run, upTo - run);
+        text.append(std::string_view(data + run, upTo - run));
         run = upTo;
     };
     bool decoding = false;
@@ -202,13 +305,20 @@ bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_
                 text.reserve(text.size() + (pos - run) + 2 * (size - pos) + kUtf8Slack);
             }
             copyRun(pos);
+            // To the line's end: the next CR, LF or NUL, all below 14.
             std::size_t end = pos;
+            while (end + 8 <= size &&
+                   (((wordAt(data + end) - kBelowFourteen) & kHighs) & ~wordAt(data + end)) == 0)
+                end += 8;
             while (end < size && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
                 ++end;
+            // Three bytes of UTF-8 at most for each byte, written into room
+            // that is not cleared first.
             const std::string_view span(data + pos, end - pos);
             const std::size_t at = text.size();
-            text.resize(at + Utf8SizeOfCp1251(span) + kUtf8Slack);
-            text.resize(static_cast<std::size_t>(WriteUtf8(text.data() + at, span) - text.data()));
+            text.resizeForOverwrite(at + 3 * span.size() + kUtf8Slack);
+            text.resizeForOverwrite(
+                static_cast<std::size_t>(WriteUtf8(text.data() + at, span) - text.data()));
             pos = run = end;
         } else if (byte == '\r' || byte == '\n') {
             copyRun(pos);
@@ -320,8 +430,7 @@ void StringList::replace(int first, std::size_t from, int last, std::size_t to,
     const std::size_t shift = middle.size() - (end - begin); // modulo 2^64 when shorter
     m_text.replace(begin, end - begin, middle);
     // A huge line cut short gives back its room.
-    if (m_text.capacity() > 2 * m_text.size() + 4096)
-        m_text.shrink_to_fit();
+    m_text.shrinkIfLoose();
     const std::size_t old = toEnd ? m_ends.size() - firstLine : lastLine - firstLine + 1;
     const std::size_t kept = std::min(old, newEnds.size());
     const auto at = m_ends.begin() + first;
@@ -358,7 +467,7 @@ void StringList::assignFromFile(std::string_view bytes)
     // no room of the longer list it held.
     StringList list;
     if (readLines(list.m_text, list.m_ends, bytes))
-        list.m_text.assign(bytes);
+        list.m_text.append(bytes);
     *this = std::move(list);
 }
 
@@ -429,13 +538,14 @@ void LoadFromFile(StringList &list, const std::string &name)
         // byte more to see its end in the same read. The bytes are read
         // into the room a list's text takes, which a file of plain lines
         // then becomes as it is.
-        ListText bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        ListText bytes;
+        bytes.resizeForOverwrite(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t size = 0;
         for (;;) {
             if (size == bytes.size()) {
                 if (size > kMaxFileBytes)
                     tooBig(name, "он растёт, пока его читают");
-                bytes.resize(2 * size);
+                bytes.resizeForOverwrite(2 * size);
             }
             const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
             if (got == 0)
@@ -449,7 +559,7 @@ void LoadFromFile(StringList &list, const std::string &name)
         }
         StringList read;
         if (readLines(read.m_text, read.m_ends, std::string_view(bytes.data(), size))) {
-            bytes.resize(size);
+            bytes.resizeForOverwrite(size);
             read.m_text = std::move(bytes);
         }
         list = std::move(read);

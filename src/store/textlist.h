@@ -19,10 +19,43 @@ void CheckLineIndex(int index, int count);
 // text is one empty line.
 std::vector<std::string> SplitLine(std::string_view text);
 
-// Room for a list's lines. Past a few megabytes it is asked for in huge
-// pages where the kernel gives them: a table of a million lines then costs
-// the start a few dozen page faults rather than tens of thousands, which on
-// their own take longer than reading the file.
+// The bytes of a list's lines, in room of its own rather than a
+// std::string's: a file is read into it without the room being cleared
+// first, and kept as the list's text where its lines are plain. Past a few
+// megabytes the room is asked for in huge pages where the kernel gives them:
+// a table of a million lines then costs the start a few dozen page faults
+// rather than tens of thousands, which on their own take longer than reading
+// the file.
+class ListText {
+public:
+    ListText() = default;
+    ListText(const ListText &other);
+    ListText(ListText &&other) noexcept;
+    ListText &operator=(ListText other) noexcept;
+    ~ListText();
+
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    const char *data() const { return m_data; }
+    char *data() { return m_data; }
+    operator std::string_view() const { return {m_data, m_size}; }
+
+    void reserve(std::size_t capacity);
+    // Sets the size; bytes past the old size are the caller's to write.
+    void resizeForOverwrite(std::size_t size);
+    void append(std::string_view bytes);
+    // Replaces count bytes from at with bytes.
+    void replace(std::size_t at, std::size_t count, std::string_view bytes);
+    // Gives back room beyond twice the size.
+    void shrinkIfLoose();
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Room for the ends of a list's lines, in huge pages as ListText's.
 void *AllocateListRoom(std::size_t bytes);
 void FreeListRoom(void *room, std::size_t bytes);
 
@@ -34,8 +67,6 @@ template <class T> struct ListAllocator {
     void deallocate(T *room, std::size_t n) { FreeListRoom(room, n * sizeof(T)); }
     bool operator==(const ListAllocator &) const { return true; }
 };
-
-using ListText = std::basic_string<char, std::char_traits<char>, ListAllocator<char>>;
 
 // An ordered list of text lines (UTF-8, no line breaks), indexed from 0.
 // Every line it is given goes through SplitLine.
