@@ -73,6 +73,8 @@ private slots:
     void unencodableBecomesQuestionMark();
     void listIndexOutOfBounds();
     void editsKeepTheOtherLines();
+    void editsOfALongListAsRead_data();
+    void editsOfALongListAsRead();
     void oneLineIsOneLine_data();
     void oneLineIsOneLine();
     void replaceRange_data();
@@ -204,6 +206,53 @@ void TestTextList::editsKeepTheOtherLines()
     list.release();
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.fileBytes(), std::string());
+}
+
+// A list read from a file of many lines, as a long table comes, takes edits
+// anywhere in it as a list built line by line does: its room is the file's
+// own, which an edit has to grow or give back.
+void TestTextList::editsOfALongListAsRead_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    // Plain lines are kept as the file read them; the others are decoded.
+    QTest::newRow("plain lines") << QByteArray("\r\n");
+    QTest::newRow("lines decoded") << QByteArray("\xb9\n");
+}
+
+void TestTextList::editsOfALongListAsRead()
+{
+    QFETCH(QByteArray, lineEnd);
+    constexpr int kLines = 200000; // more than four megabytes
+    const std::string end = lineEnd.toStdString();
+    const std::string shownEnd = end == "\r\n" ? "" : "№";
+    std::string file;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string line = "   " + std::to_string(i) + std::string(16, ' ') + "0";
+        file += line + (end == "\r\n" ? "\r\n" : "\xb9\n");
+        expected.push_back(line + shownEnd);
+    }
+    QVERIFY(writeBytes("long.txt", QByteArray::fromStdString(file)));
+    StringList list;
+    LoadFromFile(list, "long.txt");
+    QCOMPARE(list.count(), kLines);
+    QCOMPARE(list.at(kLines - 1), std::string_view(expected.back()));
+
+    const std::string huge(3 << 20, 'x');
+    list.put(100, huge); // more than the room the file left
+    expected[100] = huge;
+    list.replace(5, 1, 7, 2, "a\nb"); // three lines into two
+    expected[5] = expected[5].substr(0, 1) + "a";
+    expected[6] = "b" + expected[7].substr(2);
+    expected.erase(expected.begin() + 7);
+    list.add("learned");
+    expected.push_back("learned");
+    list.put(98, ""); // the huge line, now line 98, cut short
+    expected[98] = "";
+    list.replace(0, 0, 0, 0, "\n"); // a line before all
+    expected.insert(expected.begin(), "");
+    QCOMPARE(list.lines(), expected);
+    QCOMPARE(list.fileBytes(), FormatTextList(expected));
 }
 
 // A text given to a list as one line is kept as its file would read it back:
