@@ -267,14 +267,16 @@ bool isPlain(char c)
 bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_t>> &ends,
                std::string_view bytes)
 {
-    // Room as for a file mostly of ASCII, in which lines are rarely shorter
-    // than a table's heading; either grows where the file needs more.
-    text.reserve(bytes.size() + bytes.size() / 4 + kBreak.size() + kUtf8Slack);
+    // Room for the ends as for lines rarely shorter than a table's heading;
+    // for the text, once it is known that the bytes are not the text, as
+    // for a file mostly of ASCII. Either grows where the file needs more.
     ends.reserve(bytes.size() / 40 + 1);
     const char *const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t run = 0; // the first byte not yet copied
     const auto copyRun = [&](std::size_t upTo) {
+        if (text.capacity() == 0)
+            text.reserve(size + size / 4 + kBreak.size() + kUtf8Slack);
         text.append(std::string_view(data + run, upTo - run));
         run = upTo;
     };

@@ -186,8 +186,13 @@ std::size_t Memo::listBytes(const QTextBlock &block, int start, int stop) const
 
 QStringList Memo::lines() const
 {
-    if (m_list)
-        return qs(m_list->lines());
+    if (m_list) {
+        QStringList result;
+        result.reserve(m_list->count());
+        for (int i = 0; i < m_list->count(); ++i)
+            result.append(fromUtf8(m_list->at(i)));
+        return result;
+    }
     if (!m_filled)
         return m_constant ? qs(m_constant()) : QStringList{};
     QStringList result;
@@ -224,7 +229,7 @@ void Memo::setUtf8Lines(const std::vector<std::string> &lines)
     if (m_list) {
         m_list->assign(lines);
         if (m_filled)
-            showLines(m_list->lines());
+            showList();
         else
             fill();
         return;
@@ -240,7 +245,7 @@ void Memo::setList(zufra::StringList *list)
     m_list = list;
     m_constant = nullptr;
     if (m_filled)
-        showLines(m_list ? m_list->lines() : std::vector<std::string>{});
+        showList();
 }
 
 void Memo::setConstantLines(const std::vector<std::string> &(*lines)())
@@ -261,12 +266,27 @@ void Memo::fill()
         document()->setDefaultFont(font());
     }
     if (m_list)
-        showLines(m_list->lines());
+        showList();
     else if (m_constant)
         showLines(m_constant());
 }
 
+void Memo::showList()
+{
+    if (!m_list)
+        showLines({});
+    else
+        showLines(m_list->count(), [this](int index) { return m_list->at(index); });
+}
+
 void Memo::showLines(const std::vector<std::string> &lines)
+{
+    showLines(static_cast<int>(lines.size()), [&lines](int index) {
+        return std::string_view(lines[static_cast<std::size_t>(index)]);
+    });
+}
+
+void Memo::showLines(int count, const std::function<std::string_view(int)> &lineAt)
 {
     const QScopedValueRollback<bool> program(m_programWrites, true);
     m_rests.clear();
@@ -274,20 +294,19 @@ void Memo::showLines(const std::vector<std::string> &lines)
     // too long to show whole shows its start; the rest follows as a mark.
     std::vector<std::pair<int, std::string_view>> cut;
     QString shown;
-    int number = 0;
-    for (const std::string &line : lines) {
+    for (int number = 0; number < count; ++number) {
+        const std::string_view line = lineAt(number);
         const std::size_t keep = shownBytes(line);
-        shown += fromUtf8(std::string_view(line).substr(0, keep));
+        shown += fromUtf8(line.substr(0, keep));
         shown += QLatin1Char('\n');
         if (keep < line.size())
-            cut.emplace_back(number, std::string_view(line).substr(keep));
-        ++number;
+            cut.emplace_back(number, line.substr(keep));
     }
     setPlainText(shown);
     for (const auto &[line, rest] : cut) {
         QTextCursor cursor(document()->findBlockByNumber(line));
         cursor.movePosition(QTextCursor::EndOfBlock);
-        const std::size_t at = lines[static_cast<std::size_t>(line)].size() - rest.size();
+        const std::size_t at = lineAt(line).size() - rest.size();
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), restFormat(rest, line, at));
     }
     document()->clearUndoRedoStacks();

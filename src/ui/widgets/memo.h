@@ -7,6 +7,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +104,8 @@ private:
     void insertLine(QTextCursor &cursor, std::string_view line, int index);
     // The document made of these lines, each with its own break.
     void showLines(const std::vector<std::string> &lines);
+    void showLines(int count, const std::function<std::string_view(int)> &lineAt);
+    void showList();
     // The document's text from start to stop within a block, a piece at a
     // time: text, and the indexes of the rests whose "…" stand there.
     template <typename Shown, typename Mark>
