@@ -436,10 +436,9 @@ std::size_t firstFile(const SetBytes &files)
 // Puts the journal in place and on disk: the moment the new set is safe.
 // Returns kFileCount, or the file whose block could not be written (the
 // first file where the failure is not one block's).
-std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files)
+std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files,
+                          const std::string &bytes, const std::array<std::size_t, kFileCount> &ends)
 {
-    std::array<std::size_t, kFileCount> ends{};
-    const std::string bytes = formatJournal(folder, files, &ends);
     const std::string temp = folder.journalName + ".new";
     FileDescriptor fd(::openat(state, temp.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -470,6 +469,29 @@ std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files
 // needs no flush: should a power cut undo it, the journal is the set the
 // files hold, and the next start only puts it into them again. Where they
 // hold another, the removal is flushed.
+// Whether the journal in place holds these very bytes, as the close after a
+// learned position finds it when nothing changed since.
+bool journalHolds(int state, const Folder &folder, std::string_view bytes)
+{
+    FileDescriptor fd(::openat(state, folder.journalName.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st = {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    char buffer[65536];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 ||
+            bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
+            return false;
+        at += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 void dropJournal(int state, const Folder &folder, bool filesHoldIt)
 {
     if (::unlinkat(state, folder.journalName.c_str(), 0) == 0 && !filesHoldIt)
@@ -529,7 +551,14 @@ void SaveSet(const SetBytes &files, SaveKind kind)
     const Placed placed = writeInPlace(
         files, folder.st, flush,
         [&] {
-            const std::size_t failed = commitJournal(state.get(), folder, files);
+            std::array<std::size_t, kFileCount> ends{};
+            const std::string bytes = formatJournal(folder, files, &ends);
+            // The journal of a learned position is on disk already where
+            // nothing changed since: its folder is flushed once more, in case
+            // that save's flush of it failed, and it is not written again.
+            if (pending && journalHolds(state.get(), folder, bytes) && flushFolder(state.get()))
+                return;
+            const std::size_t failed = commitJournal(state.get(), folder, files, bytes, ends);
             if (failed != kFileCount)
                 cannotCreate(failed);
             committed = true;
