@@ -72,9 +72,9 @@ template <class T> struct ListAllocator {
 // Every line it is given goes through SplitLine.
 //
 // The lines stand in one buffer, each followed by CR LF, as their file has
-// them: a million lines are one allocation rather than a million, the file's
-// bytes of an ASCII list are the buffer itself, and a list is read from its
-// file by copying runs of lines whole.
+// them: a million lines are one allocation rather than a million, a file of
+// plain ASCII lines is the buffer as it was read, and an ASCII list's file
+// bytes are the buffer itself.
 class StringList {
 public:
     StringList() = default;
