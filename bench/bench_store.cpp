@@ -218,10 +218,8 @@ void BM_Load(benchmark::State &state)
 BENCHMARK(BM_Load)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes read raw: each file opened, read whole into a buffer sized
-// once, closed. The buffer is new room each time, taken as the lists take
-// theirs, as at a start, where no memory has been touched before: room that
-// malloc handed back from the last round would spare the read the page
-// faults that every start pays.
+// once, closed. The buffer is a list's own kind of room, taken and given back
+// as the load's are, so that both pay alike for memory that is new to them.
 void BM_RawRead(benchmark::State &state)
 {
     const SizedFolder &folder = SizedFolder::of(int(state.range(0)));

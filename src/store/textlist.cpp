@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -66,49 +64,6 @@ bool isWholeLine(std::string_view text)
 
 } // namespace
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-char *allocateRoom(std::size_t bytes)
-{
-    if (bytes < 2 * kHugePage)
-        return static_cast<char *>(::operator new(bytes));
-    void *room = std::aligned_alloc(kHugePage, bytes);
-    if (room == nullptr)
-        throw std::bad_alloc();
-    ::madvise(room, bytes, MADV_HUGEPAGE); // only advice: without it, small pages
-    return static_cast<char *>(room);
-}
-
-void freeRoom(char *room, std::size_t bytes)
-{
-    if (room == nullptr)
-        return;
-    if (bytes < 2 * kHugePage)
-        ::operator delete(room);
-    else
-        std::free(room);
-}
-
-// Room of at least bytes, whole huge pages where it is that large.
-std::size_t roomSize(std::size_t bytes)
-{
-    return bytes < 2 * kHugePage ? bytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
-} // namespace
-
-void *AllocateListRoom(std::size_t bytes)
-{
-    return allocateRoom(roomSize(bytes));
-}
-
-void FreeListRoom(void *room, std::size_t bytes)
-{
-    freeRoom(static_cast<char *>(room), roomSize(bytes));
-}
-
 ListText::ListText(const ListText &other)
 {
     reserve(other.m_size);
@@ -130,20 +85,19 @@ ListText &ListText::operator=(ListText other) noexcept
 
 ListText::~ListText()
 {
-    freeRoom(m_data, m_capacity);
+    ::operator delete(m_data);
 }
 
 void ListText::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    const std::size_t size = roomSize(capacity);
-    char *room = allocateRoom(size);
+    char *room = static_cast<char *>(::operator new(capacity));
     if (m_size > 0)
         std::memcpy(room, m_data, m_size);
-    freeRoom(m_data, m_capacity);
+    ::operator delete(m_data);
     m_data = room;
-    m_capacity = size;
+    m_capacity = capacity;
 }
 
 void ListText::resizeForOverwrite(std::size_t size)
@@ -264,8 +218,7 @@ bool isPlain(char c)
 // a lone CR or LF becomes CR LF.
 // Returns true, and leaves text as it was, where the bytes are the lines'
 // text already: ASCII, every line ended by CR LF, no NUL.
-bool readLines(ListText &text, std::vector<std::size_t, ListAllocator<std::size_t>> &ends,
-               std::string_view bytes)
+bool readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view bytes)
 {
     // Room for the ends as for lines rarely shorter than a table's heading;
     // for the text, once it is known that the bytes are not the text, as

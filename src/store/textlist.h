@@ -21,11 +21,9 @@ std::vector<std::string> SplitLine(std::string_view text);
 
 // The bytes of a list's lines, in room of its own rather than a
 // std::string's: a file is read into it without the room being cleared
-// first, and kept as the list's text where its lines are plain. Past a few
-// megabytes the room is asked for in huge pages where the kernel gives them:
-// a table of a million lines then costs the start a few dozen page faults
-// rather than tens of thousands, which on their own take longer than reading
-// the file.
+// first, and kept as the list's text where its lines are plain, so that a
+// table of a million lines costs the start one buffer of fresh memory
+// rather than two.
 class ListText {
 public:
     ListText() = default;
@@ -53,19 +51,6 @@ private:
     char *m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-};
-
-// Room for the ends of a list's lines, in huge pages as ListText's.
-void *AllocateListRoom(std::size_t bytes);
-void FreeListRoom(void *room, std::size_t bytes);
-
-template <class T> struct ListAllocator {
-    using value_type = T;
-    ListAllocator() = default;
-    template <class U> ListAllocator(const ListAllocator<U> &) {}
-    T *allocate(std::size_t n) { return static_cast<T *>(AllocateListRoom(n * sizeof(T))); }
-    void deallocate(T *room, std::size_t n) { FreeListRoom(room, n * sizeof(T)); }
-    bool operator==(const ListAllocator &) const { return true; }
 };
 
 // An ordered list of text lines (UTF-8, no line breaks), indexed from 0.
@@ -117,7 +102,7 @@ private:
     // The lines' UTF-8, each followed by CR LF.
     ListText m_text;
     // Where each line ends in m_text, before its CR LF.
-    std::vector<std::size_t, ListAllocator<std::size_t>> m_ends;
+    std::vector<std::size_t> m_ends;
 };
 
 // The file format: Windows-1251 bytes, each line ended by CR LF when written;
