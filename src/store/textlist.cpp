@@ -212,28 +212,21 @@ bool isPlain(char c)
     return byte >= 14 && byte < 0x80;
 }
 
-// The file's bytes as lines: runs of plain lines ended by CR LF, the usual
-// form, are copied whole with their breaks; a line that holds bytes above
-// 127 is decoded from there to its break in one pass; NULs are left out, and
-// a lone CR or LF becomes CR LF.
-// Returns true, and leaves text as it was, where the bytes are the lines'
-// text already: ASCII, every line ended by CR LF, no NUL.
-bool readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view bytes)
+// A file's bytes as lines, appended to text and ends: runs of plain lines
+// ended by CR LF, the usual form, are copied whole with their breaks; a line
+// that holds bytes above 127 is decoded from there to its break in one pass;
+// NULs are left out, and a lone CR or LF becomes CR LF. The bytes are the
+// file's from one line's start: all the rest of it where last, else up to a
+// break that no byte after them can change (see safeEnd).
+void readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view bytes, bool last)
 {
-    // Room for the ends as for lines rarely shorter than a table's heading;
-    // for the text, once it is known that the bytes are not the text, as
-    // for a file mostly of ASCII. Either grows where the file needs more.
-    ends.reserve(bytes.size() / 40 + 1);
     const char *const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t run = 0; // the first byte not yet copied
     const auto copyRun = [&](std::size_t upTo) {
-        if (text.capacity() == 0)
-            text.reserve(size + size / 4 + kBreak.size() + kUtf8Slack);
         text.append(std::string_view(data + run, upTo - run));
         run = upTo;
     };
-    bool decoding = false;
     std::size_t pos = 0;
     while (pos < size) {
         // The next byte that is not plain, eight bytes at a time: the lowest
@@ -253,12 +246,6 @@ bool readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view 
             ends.push_back(text.size() + (pos - run));
             pos += 2;
         } else if (byte >= 0x80) {
-            // Past the first letter of the code page's upper half, room as
-            // for Cyrillic text, two bytes of UTF-8 a letter, taken once.
-            if (!decoding) {
-                decoding = true;
-                text.reserve(text.size() + (pos - run) + 2 * (size - pos) + kUtf8Slack);
-            }
             copyRun(pos);
             // To the line's end: the next CR, LF or NUL, all below 14.
             std::size_t end = pos;
@@ -296,16 +283,27 @@ bool readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view 
             ++pos; // another control byte, kept
         }
     }
-    if (run == 0 && (ends.empty() ? size == 0 : ends.back() + kBreak.size() == size))
-        return true;
     copyRun(size);
     // A last line without its break still counts; NULs after the last break
     // start no further line.
-    if (text.size() > (ends.empty() ? 0 : ends.back() + kBreak.size())) {
+    if (last && text.size() > (ends.empty() ? 0 : ends.back() + kBreak.size())) {
         ends.push_back(text.size());
         text.append(kBreak);
     }
-    return false;
+}
+
+// Where bytes read so far may be read as lines without the next ones: after
+// the last LF, or else after the last CR that a byte other than NUL and LF
+// follows, since a CR, NULs and an LF make one break. 0 where there is none.
+std::size_t safeEnd(std::string_view bytes)
+{
+    const std::size_t lf = bytes.rfind('\n');
+    if (lf != std::string_view::npos)
+        return lf + 1;
+    for (std::size_t pos = bytes.size(); pos >= 2; --pos)
+        if (bytes[pos - 2] == '\r' && bytes[pos - 1] != '\0')
+            return pos - 1;
+    return 0;
 }
 
 } // namespace
@@ -421,8 +419,7 @@ void StringList::assignFromFile(std::string_view bytes)
     // Into new room, so that a list read again (a restore's read-back) keeps
     // no room of the longer list it held.
     StringList list;
-    if (readLines(list.m_text, list.m_ends, bytes))
-        list.m_text.append(bytes);
+    readLines(list.m_text, list.m_ends, bytes, true);
     *this = std::move(list);
 }
 
@@ -489,33 +486,49 @@ void LoadFromFile(StringList &list, const std::string &name)
         tooBig(name, std::to_string(st.st_size) + " байт, больше чем " +
                          std::to_string(kMaxFileBytes) + " байт, которые игра может прочитать");
     try {
-        // One read as a rule: the size the file had when opened, and one
-        // byte more to see its end in the same read. The bytes are read
-        // into the room a list's text takes, which a file of plain lines
-        // then becomes as it is.
-        ListText bytes;
-        bytes.resizeForOverwrite(static_cast<std::size_t>(st.st_size) + 1);
-        std::size_t size = 0;
-        for (;;) {
-            if (size == bytes.size()) {
-                if (size > kMaxFileBytes)
-                    tooBig(name, "он растёт, пока его читают");
-                bytes.resizeForOverwrite(2 * size);
+        // A piece at a time, each read as lines up to a break that the next
+        // cannot change, the rest carried to the front of the next: the file
+        // is held only as the list's text, and the piece stays in the cache.
+        const auto fileSize = static_cast<std::size_t>(st.st_size);
+        std::size_t room = std::size_t(256) << 10;
+        auto piece = std::make_unique_for_overwrite<char[]>(room);
+        std::size_t held = 0;
+        std::uint64_t total = 0;
+        StringList read;
+        for (bool end = false; !end;) {
+            if (held == room) {
+                // One line longer than a piece: a piece twice as long.
+                auto longer = std::make_unique_for_overwrite<char[]>(2 * room);
+                std::memcpy(longer.get(), piece.get(), held);
+                piece = std::move(longer);
+                room *= 2;
             }
-            const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
-            if (got == 0)
-                break;
+            const ssize_t got = ::read(fd.get(), piece.get() + held, room - held);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
                 throw Error("Cannot open file " + name);
             }
-            size += static_cast<std::size_t>(got);
-        }
-        StringList read;
-        if (readLines(read.m_text, read.m_ends, std::string_view(bytes.data(), size))) {
-            bytes.resizeForOverwrite(size);
-            read.m_text = std::move(bytes);
+            end = got == 0;
+            held += static_cast<std::size_t>(got);
+            total += static_cast<std::uint64_t>(got);
+            if (total > kMaxFileBytes)
+                tooBig(name, "он растёт, пока его читают");
+            const std::string_view bytes(piece.get(), held);
+            const std::size_t lines = end ? held : safeEnd(bytes);
+            if (lines == 0 && !end)
+                continue;
+            const bool first = read.m_text.capacity() == 0;
+            readLines(read.m_text, read.m_ends, bytes.substr(0, lines), end);
+            if (first && lines < fileSize) {
+                // Room for the whole file at once, as the first piece grew.
+                const double grown = double(read.m_text.size()) / double(lines);
+                read.m_text.reserve(std::size_t(double(fileSize) * grown * 1.03) + 4096);
+                read.m_ends.reserve(std::size_t(double(fileSize) * double(read.m_ends.size() + 1) /
+                                                double(lines) * 1.03));
+            }
+            std::memmove(piece.get(), piece.get() + lines, held - lines);
+            held -= lines;
         }
         list = std::move(read);
     } catch (const std::bad_alloc &) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <grp.h>
 #include <optional>
@@ -73,6 +74,7 @@ private slots:
     void unencodableBecomesQuestionMark();
     void listIndexOutOfBounds();
     void editsKeepTheOtherLines();
+    void readInPiecesAsWhole();
     void editsOfALongListAsRead_data();
     void editsOfALongListAsRead();
     void oneLineIsOneLine_data();
@@ -208,13 +210,44 @@ void TestTextList::editsKeepTheOtherLines()
     QCOMPARE(list.fileBytes(), std::string());
 }
 
+// A file is read a piece at a time; wherever a piece ends, inside a CR LF,
+// between a CR, its NULs and its LF, inside a letter's line or a line longer
+// than a piece, the lines are those of the whole bytes read at once.
+void TestTextList::readInPiecesAsWhole()
+{
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\0\0\n", "\r\0x", "\0"};
+    std::string file;
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (int line = 0; file.size() < (std::size_t(3) << 20); ++line) {
+        const std::uint32_t kind = next(1000);
+        if (line == 1000 || line == 50000)
+            file += std::string(600000, 'w'); // longer than a piece
+        else if (kind < 300)
+            file += "\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9" + std::to_string(next(100000));
+        else
+            file += std::string(next(60), ' ') + std::to_string(next(1000));
+        file += breaks[next(6)];
+    }
+    QVERIFY(writeBytes("pieces.txt", QByteArray::fromStdString(file)));
+    StringList list;
+    LoadFromFile(list, "pieces.txt");
+    const std::vector<std::string> whole = ReadTextList(file).lines();
+    QVERIFY(whole.size() > 10000);
+    QCOMPARE(list.count(), int(whole.size()));
+    QVERIFY(list.lines() == whole);
+}
+
 // A list read from a file of many lines, as a long table comes, takes edits
 // anywhere in it as a list built line by line does: its room is the file's
 // own, which an edit has to grow or give back.
 void TestTextList::editsOfALongListAsRead_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
-    // Plain lines are kept as the file read them; the others are decoded.
+    // Plain lines are copied in runs; the others are decoded line by line.
     QTest::newRow("plain lines") << QByteArray("\r\n");
     QTest::newRow("lines decoded") << QByteArray("\xb9\n");
 }
