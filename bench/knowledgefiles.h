@@ -12,14 +12,14 @@
 
 namespace benchfiles {
 
-// Under the table's two heading lines, as every table the game keeps begins:
-// its Cyrillic is read as every such table's is.
+// That many lines: the table's two heading lines, as every table the game
+// keeps begins (its Cyrillic is read as every such table's is), then rows.
 inline std::vector<std::string> tableRows(int lines)
 {
     std::vector<std::string> rows(zufra::BuiltinLosingTable().begin(),
                                   zufra::BuiltinLosingTable().begin() + 2);
-    rows.reserve(static_cast<std::size_t>(lines) + 2);
-    for (int i = 1; i <= lines; ++i)
+    rows.reserve(static_cast<std::size_t>(lines));
+    for (int i = 1; i <= lines - 2; ++i)
         rows.push_back(zufra::LosingTableRow(std::to_string(i), std::to_string(i % 7),
                                              std::to_string(i % 11), std::to_string(i % 13)));
     return rows;
