@@ -20,10 +20,9 @@ void CheckLineIndex(int index, int count);
 std::vector<std::string> SplitLine(std::string_view text);
 
 // The bytes of a list's lines, in room of its own rather than a
-// std::string's: a file is read into it without the room being cleared
-// first, and kept as the list's text where its lines are plain, so that a
-// table of a million lines costs the start one buffer of fresh memory
-// rather than two.
+// std::string's: a file's lines are decoded into it without the room being
+// cleared first, which for a table of a million lines would be one more pass
+// over fresh memory.
 class ListText {
 public:
     ListText() = default;
@@ -57,8 +56,8 @@ private:
 // Every line it is given goes through SplitLine.
 //
 // The lines stand in one buffer, each followed by CR LF, as their file has
-// them: a million lines are one allocation rather than a million, a file of
-// plain ASCII lines is the buffer as it was read, and an ASCII list's file
+// them: a million lines are one allocation rather than a million, runs of
+// plain lines are read from their file by one copy, and an ASCII list's file
 // bytes are the buffer itself.
 class StringList {
 public:
