@@ -218,7 +218,8 @@ void BM_Load(benchmark::State &state)
 BENCHMARK(BM_Load)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same bytes read raw: each file opened, read whole into a buffer sized
-// once, closed.
+// once, closed. The buffer is a list's own kind of room, taken and given back
+// as the load's are, so that both pay alike for memory that is new to them.
 void BM_RawRead(benchmark::State &state)
 {
     const SizedFolder &folder = SizedFolder::of(int(state.range(0)));
@@ -226,10 +227,14 @@ void BM_RawRead(benchmark::State &state)
     for (auto _ : state) {
         for (const char *name : zufra::kKnowledgeFiles) {
             const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-            const off_t size = ::lseek(fd, 0, SEEK_END);
-            std::unique_ptr<char[]> buffer(new char[std::size_t(size)]);
-            benchmark::DoNotOptimize(::pread(fd, buffer.get(), std::size_t(size), 0));
+            const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
+            auto room = std::make_unique<zufra::ListText>();
+            room->resizeForOverwrite(size);
+            benchmark::DoNotOptimize(::pread(fd, room->data(), size, 0));
             ::close(fd);
+            state.PauseTiming();
+            room.reset();
+            state.ResumeTiming();
         }
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(folder.bytes().size()));

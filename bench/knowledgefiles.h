@@ -1,8 +1,8 @@
 #pragma once
 
 // Knowledge files of a chosen length for the benchmarks: a table of numbered
-// losing positions laid out as the learning step lays them out, a report of
-// as many lines, and the built-in record.
+// losing positions laid out as the learning step lays them out, under the
+// table's heading, a report of as many lines, and the built-in record.
 #include "store/knowledge.h"
 #include "store/textlist.h"
 
@@ -12,11 +12,14 @@
 
 namespace benchfiles {
 
+// That many lines: the table's two heading lines, as every table the game
+// keeps begins (its Cyrillic is read as every such table's is), then rows.
 inline std::vector<std::string> tableRows(int lines)
 {
-    std::vector<std::string> rows;
+    std::vector<std::string> rows(zufra::BuiltinLosingTable().begin(),
+                                  zufra::BuiltinLosingTable().begin() + 2);
     rows.reserve(static_cast<std::size_t>(lines));
-    for (int i = 1; i <= lines; ++i)
+    for (int i = 1; i <= lines - 2; ++i)
         rows.push_back(zufra::LosingTableRow(std::to_string(i), std::to_string(i % 7),
                                              std::to_string(i % 11), std::to_string(i % 13)));
     return rows;

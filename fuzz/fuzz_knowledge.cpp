@@ -133,7 +133,7 @@ bool readsBackAsItself(const zufra::StringList &list)
     for (const std::string &line : list.lines())
         if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             return false;
-    return zufra::ParseTextList(list.fileBytes()) == list.lines();
+    return zufra::ReadTextList(list.fileBytes()).lines() == list.lines();
 }
 
 } // namespace
@@ -189,8 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         switch (standing[i]) {
         case Bytes:
             check(told == FileOutcome::Loaded, "a file loaded");
-            check(lists[i].lines() == zufra::ParseTextList(bytes[i]), "a file's lines loaded");
-            check(lists[i].lines() == zufra::ParseTextList(withoutNuls(bytes[i])),
+            check(lists[i].lines() == zufra::ReadTextList(bytes[i]).lines(),
+                  "a file's lines loaded");
+            check(lists[i].lines() == zufra::ReadTextList(withoutNuls(bytes[i])).lines(),
                   "no line lost to a NUL");
             break;
         case Nothing:
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const std::string written = standingOf(kNames[i]);
         check(written == zufra::FormatTextList(lists[i].lines()), "a saved file's bytes");
-        check(zufra::ParseTextList(written) == lists[i].lines(), "a saved file reads back");
+        check(zufra::ReadTextList(written).lines() == lists[i].lines(), "a saved file reads back");
     }
     check(saved == !blocked, "a save fails only at a folder");
     return 0;

@@ -60,7 +60,7 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge)
 
     // An edited or cut-short record is padded, so that lines 0..3 exist to be
     // replaced; lines beyond them are the user's and stay.
-    TextLines &record = knowledge.PositionRecord;
+    StringList &record = knowledge.PositionRecord;
     while (record.count() < kRecordLines)
         record.add(std::string());
     record.put(0, state.PositionText);
@@ -111,7 +111,7 @@ struct TablePosition {
 
 // The table's position with the highest number; the heading and any line
 // that is not four numbers are no positions.
-std::optional<TablePosition> highestPosition(const TextLines &table)
+std::optional<TablePosition> highestPosition(const StringList &table)
 {
     std::optional<TablePosition> highest;
     for (int i = 0; i < table.count(); ++i) {
@@ -149,8 +149,8 @@ std::string joined(const std::array<std::int32_t, kRecordLines> &values)
 
 } // namespace
 
-std::string ReadPositionRecord(TGameState &state, const TextLines &positionRecord,
-                               const TextLines &losingTable)
+std::string ReadPositionRecord(TGameState &state, const StringList &positionRecord,
+                               const StringList &losingTable)
 {
     std::array<std::int32_t, kRecordLines> values = kBuiltinRecordValues;
     std::array<bool, kRecordLines> read{};

@@ -25,7 +25,7 @@ void RecordLosingPosition(TGameState &state, Knowledge &knowledge, const Knowled
 // start-up tells the player then, which file, which line and what the game
 // does now, without the full stop that the failure box adds; empty when the
 // record was read whole.
-std::string ReadPositionRecord(TGameState &state, const TextLines &positionRecord,
-                               const TextLines &losingTable);
+std::string ReadPositionRecord(TGameState &state, const StringList &positionRecord,
+                               const StringList &losingTable);
 
 } // namespace zufra

@@ -198,12 +198,23 @@ std::string Cp1251ToUtf8(std::string_view bytes)
 
 char *WriteCp1251(char *out, std::string_view text)
 {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto lead = static_cast<unsigned char>(text[pos]);
         if (lead < 0x80) {
-            *out++ = static_cast<char>(lead);
-            ++pos;
+            // A run of ASCII, most of a knowledge file, is copied as it is.
+            std::size_t run = pos + 1;
+            for (std::uint64_t word; run + sizeof word <= text.size(); run += sizeof word) {
+                std::memcpy(&word, text.data() + run, sizeof word);
+                if ((word & kHighBits) != 0)
+                    break;
+            }
+            while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+                ++run;
+            std::memcpy(out, text.data() + pos, run - pos);
+            out += run - pos;
+            pos = run;
             continue;
         }
         // The letters А..я, most of the text beyond ASCII, without the

@@ -22,6 +22,9 @@ namespace zufra {
 namespace {
 
 constexpr std::size_t kFileCount = kKnowledgeFiles.size();
+
+// OpenInFolder with the folder's stat at hand.
+int openInFolder(const struct stat &folder, const char *name, int flags, mode_t mode = 0);
 constexpr const char *kJournalHead = "zufra set 1\n";
 
 [[noreturn]] void cannotCreate(std::size_t file)
@@ -96,11 +99,17 @@ int openStateFolder(const std::string &path)
 {
     if (path.empty())
         return -1;
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    ::mkdir(path.c_str(), 0700);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int opened = ::open(path.c_str(), kFlags);
+    if (opened < 0 && errno == ENOENT) {
+        // Made on the first save only: every later one finds it.
+        for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            ::mkdir(path.substr(0, slash).c_str(), 0700);
+        ::mkdir(path.c_str(), 0700);
+        opened = ::open(path.c_str(), kFlags);
+    }
+    FileDescriptor fd(opened);
     struct stat st = {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
@@ -162,7 +171,8 @@ std::string formatJournal(const Folder &folder, const SetBytes &files,
     char sum[32];
     std::snprintf(sum, sizeof sum, "sum %016llx\n",
                   static_cast<unsigned long long>(checksum(bytes)));
-    return bytes + sum;
+    bytes += sum;
+    return bytes;
 }
 
 // A journal's contents, read strictly: anything out of place makes it torn.
@@ -247,9 +257,10 @@ public:
     {
         m_name = name;
         constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        m_fd = OpenInFolder(name, kFlags);
+        m_folder = &folder;
+        m_fd = openInFolder(folder, name, kFlags);
         if (m_fd < 0 && errno == ENOENT && create) {
-            m_fd = OpenInFolder(name, kFlags | O_CREAT, 0666);
+            m_fd = openInFolder(folder, name, kFlags | O_CREAT, 0666);
             m_created = m_fd >= 0;
         }
         if (m_fd >= 0 && (::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode))) {
@@ -271,7 +282,11 @@ public:
     // changes; file systems without fallocate go on without.
     bool reserve(std::size_t size)
     {
-        if (size <= static_cast<std::size_t>(m_st.st_size))
+        // Room the file has already, as a line added mostly finds in its
+        // last block, needs no allocation, which would give the next flush
+        // a change of the file system's own records to write as well.
+        if (size <= static_cast<std::size_t>(m_st.st_size) ||
+            size <= static_cast<std::size_t>(m_st.st_blocks) * 512)
             return true;
         return ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0 || errno == EOPNOTSUPP ||
                errno == ENOSYS;
@@ -298,7 +313,8 @@ public:
     {
         if (static_cast<std::size_t>(m_st.st_size) != bytes.size())
             return false;
-        FileDescriptor fd(OpenInFolder(m_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor fd(
+            openInFolder(*m_folder, m_name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st = {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != m_st.st_dev ||
             st.st_ino != m_st.st_ino)
@@ -328,6 +344,7 @@ public:
 
 private:
     const char *m_name = nullptr;
+    const struct stat *m_folder = nullptr;
     int m_fd = -1;
     bool m_created = false;
     struct stat m_st = {};
@@ -419,10 +436,9 @@ std::size_t firstFile(const SetBytes &files)
 // Puts the journal in place and on disk: the moment the new set is safe.
 // Returns kFileCount, or the file whose block could not be written (the
 // first file where the failure is not one block's).
-std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files)
+std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files,
+                          const std::string &bytes, const std::array<std::size_t, kFileCount> &ends)
 {
-    std::array<std::size_t, kFileCount> ends{};
-    const std::string bytes = formatJournal(folder, files, &ends);
     const std::string temp = folder.journalName + ".new";
     FileDescriptor fd(::openat(state, temp.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -449,9 +465,36 @@ std::size_t commitJournal(int state, const Folder &folder, const SetBytes &files
     return flushFolder(state) ? kFileCount : firstFile(files);
 }
 
-void dropJournal(int state, const Folder &folder)
+// Removes the journal. Where the files hold its set on disk, the removal
+// needs no flush: should a power cut undo it, the journal is the set the
+// files hold, and the next start only puts it into them again. Where they
+// hold another, the removal is flushed.
+// Whether the journal in place holds these very bytes, as the close after a
+// learned position finds it when nothing changed since.
+bool journalHolds(int state, const Folder &folder, std::string_view bytes)
 {
-    if (::unlinkat(state, folder.journalName.c_str(), 0) == 0)
+    FileDescriptor fd(::openat(state, folder.journalName.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st = {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    char buffer[65536];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 ||
+            bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
+            return false;
+        at += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+void dropJournal(int state, const Folder &folder, bool filesHoldIt)
+{
+    if (::unlinkat(state, folder.journalName.c_str(), 0) == 0 && !filesHoldIt)
         flushFolder(state);
 }
 
@@ -460,7 +503,16 @@ void dropJournal(int state, const Folder &folder)
 int OpenInFolder(const char *name, int flags, mode_t mode)
 {
     struct stat folder = {};
-    if (::stat(".", &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+    if (::stat(".", &folder) != 0)
+        return ::open(name, flags, mode);
+    return openInFolder(folder, name, flags, mode);
+}
+
+namespace {
+
+int openInFolder(const struct stat &folder, const char *name, int flags, mode_t mode)
+{
+    if ((folder.st_mode & S_ISVTX) == 0)
         return ::open(name, flags, mode);
     const int fd = ::open(name, flags | O_NOFOLLOW, mode);
     struct stat link = {};
@@ -469,6 +521,8 @@ int OpenInFolder(const char *name, int flags, mode_t mode)
         return ::open(name, flags, mode);
     return fd;
 }
+
+} // namespace
 
 void SaveSet(const SetBytes &files, SaveKind kind)
 {
@@ -497,7 +551,14 @@ void SaveSet(const SetBytes &files, SaveKind kind)
     const Placed placed = writeInPlace(
         files, folder.st, flush,
         [&] {
-            const std::size_t failed = commitJournal(state.get(), folder, files);
+            std::array<std::size_t, kFileCount> ends{};
+            const std::string bytes = formatJournal(folder, files, &ends);
+            // The journal of a learned position is on disk already where
+            // nothing changed since: its folder is flushed once more, in case
+            // that save's flush of it failed, and it is not written again.
+            if (pending && journalHolds(state.get(), folder, bytes) && flushFolder(state.get()))
+                return;
+            const std::size_t failed = commitJournal(state.get(), folder, files, bytes, ends);
             if (failed != kFileCount)
                 cannotCreate(failed);
             committed = true;
@@ -509,11 +570,11 @@ void SaveSet(const SetBytes &files, SaveKind kind)
         // stands and the journal goes; otherwise it stays, and the next save
         // or start finishes the set.
         if (committed && !placed.changed)
-            dropJournal(state.get(), folder);
+            dropJournal(state.get(), folder, false);
         cannotCreate(placed.failed);
     }
     if (flush && !placed.held)
-        dropJournal(state.get(), folder);
+        dropJournal(state.get(), folder, true);
 }
 
 SetRecovery RecoverSet()
@@ -573,7 +634,7 @@ SetRecovery RecoverSet()
         }
     }
     if (whole)
-        dropJournal(state.get(), folder);
+        dropJournal(state.get(), folder, true);
     return recovery;
 }
 

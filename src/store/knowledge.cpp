@@ -40,16 +40,16 @@ std::vector<std::string> gameReport(const char *lastLineEnd)
 
 struct KnowledgeFile {
     const char *name;
-    TextLines &(*list)(const Knowledge &);
+    StringList &(*list)(const Knowledge &);
     const std::vector<std::string> &(*initial)();
 };
 
 const std::array<KnowledgeFile, 3> kFiles = {{
-    {kKnowledgeFiles[0], [](const Knowledge &k) -> TextLines & { return k.LosingTable; },
+    {kKnowledgeFiles[0], [](const Knowledge &k) -> StringList & { return k.LosingTable; },
      &InitialLosingTable},
-    {kKnowledgeFiles[1], [](const Knowledge &k) -> TextLines & { return k.GameReport; },
+    {kKnowledgeFiles[1], [](const Knowledge &k) -> StringList & { return k.GameReport; },
      &InitialGameReport},
-    {kKnowledgeFiles[2], [](const Knowledge &k) -> TextLines & { return k.PositionRecord; },
+    {kKnowledgeFiles[2], [](const Knowledge &k) -> StringList & { return k.PositionRecord; },
      &InitialPositionRecord},
 }};
 

@@ -35,11 +35,11 @@ const std::vector<std::string> &BuiltinLosingTable();
 const std::vector<std::string> &BuiltinGameReport();
 const std::vector<std::string> &BuiltinPositionRecord();
 
-// The three working lists, wherever they are kept.
+// The three working lists, which their owner lends to the store and the learning.
 struct Knowledge {
-    TextLines &LosingTable;
-    TextLines &GameReport;
-    TextLines &PositionRecord;
+    StringList &LosingTable;
+    StringList &GameReport;
+    StringList &PositionRecord;
 };
 
 // What became of one knowledge file when it was loaded.
@@ -48,8 +48,6 @@ enum class FileOutcome {
     Loaded,     // its list holds what the file held
     Missing,    // there was no file; its list keeps what it held
     Failed,     // the file exists but could not be read; its list keeps what it held
-    Refused,    // loaded, but what it holds cannot be used (a record whose numbers
-                // cannot be read): its list may be written back, yet nothing is learned
 };
 
 // What became of the three files, in the order table, report, record. This is
@@ -63,8 +61,7 @@ struct KnowledgeOutcome {
     // Its list holds what the file held, or there was no file to lose.
     bool maySave(std::size_t file) const
     {
-        return files[file] == FileOutcome::Loaded || files[file] == FileOutcome::Missing ||
-               files[file] == FileOutcome::Refused;
+        return files[file] == FileOutcome::Loaded || files[file] == FileOutcome::Missing;
     }
     // Loading went through and the record could be read. Where it did not, a
     // position learned could not be kept with the others, or would take a

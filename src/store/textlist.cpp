@@ -62,54 +62,87 @@ bool isWholeLine(std::string_view text)
     return FitsCp1251(text);
 }
 
-void appendSplit(std::vector<std::string> &lines, std::string line)
-{
-    if (isWholeLine(line)) {
-        lines.push_back(std::move(line));
-        return;
-    }
-    for (std::string &piece : SplitLine(line))
-        lines.push_back(std::move(piece));
-}
-
-std::string formatLines(const std::vector<std::string> &lines)
-{
-    // Room for the lines as they are, which their code-page bytes never pass,
-    // taken once and filled as it goes rather than cleared first.
-    std::size_t size = 0;
-    for (const std::string &line : lines)
-        size += line.size() + 2;
-    std::string bytes;
-    bytes.reserve(size);
-    for (const std::string &line : lines) {
-        if (IsAscii(line)) {
-            bytes.append(line);
-        } else {
-            const std::size_t at = bytes.size();
-            bytes.resize(at + line.size());
-            const char *end = WriteCp1251(bytes.data() + at, line);
-            bytes.resize(static_cast<std::size_t>(end - bytes.data()));
-        }
-        bytes.append("\r\n", 2);
-    }
-    return bytes;
-}
-
 } // namespace
 
-void TextLines::assignFrom(StringList lines)
+ListText::ListText(const ListText &other)
 {
-    assign(lines.lines());
+    reserve(other.m_size);
+    append(other);
 }
 
-void TextLines::assignFromFile(std::string_view bytes)
+ListText::ListText(ListText &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0))
+{}
+
+ListText &ListText::operator=(ListText other) noexcept
 {
-    assignFrom(ReadTextList(bytes));
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_capacity, other.m_capacity);
+    return *this;
 }
 
-std::string TextLines::fileBytes() const
+ListText::~ListText()
 {
-    return formatLines(lines());
+    ::operator delete(m_data);
+}
+
+void ListText::reserve(std::size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    char *room = static_cast<char *>(::operator new(capacity));
+    if (m_size > 0)
+        std::memcpy(room, m_data, m_size);
+    ::operator delete(m_data);
+    m_data = room;
+    m_capacity = capacity;
+}
+
+void ListText::resizeForOverwrite(std::size_t size)
+{
+    if (size > m_capacity)
+        reserve(std::max(size, 2 * m_capacity));
+    m_size = size;
+}
+
+void ListText::append(std::string_view bytes)
+{
+    const std::size_t at = m_size;
+    resizeForOverwrite(at + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(m_data + at, bytes.data(), bytes.size());
+}
+
+void ListText::replace(std::size_t at, std::size_t count, std::string_view bytes)
+{
+    const std::size_t tail = m_size - at - count;
+    if (bytes.size() > count && m_size - count + bytes.size() > m_capacity) {
+        // Into new room: the head, the bytes, the tail, each copied once.
+        ListText grown;
+        grown.reserve(std::max(m_size - count + bytes.size(), 2 * m_capacity));
+        grown.append(std::string_view(m_data, at));
+        grown.append(bytes);
+        grown.append(std::string_view(m_data + at + count, tail));
+        *this = std::move(grown);
+        return;
+    }
+    if (bytes.size() != count && tail > 0)
+        std::memmove(m_data + at + bytes.size(), m_data + at + count, tail);
+    if (!bytes.empty())
+        std::memcpy(m_data + at, bytes.data(), bytes.size());
+    m_size = m_size - count + bytes.size();
+}
+
+void ListText::shrinkIfLoose()
+{
+    if (m_capacity <= 2 * m_size + 4096)
+        return;
+    ListText tight;
+    tight.reserve(m_size);
+    tight.append(*this);
+    *this = std::move(tight);
 }
 
 void CheckLineIndex(int index, int count)
@@ -149,41 +182,160 @@ std::vector<std::string> SplitLine(std::string_view text)
     return lines;
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+constexpr std::uint64_t kBelowFourteen = kOnes * ('\r' + 1);
+constexpr std::string_view kBreak = "\r\n";
+
+std::uint64_t wordAt(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Nonzero when some byte of the word is below 14 (CR, LF and NUL among them)
+// or above 127: the bytes that a line of plain ASCII never holds.
+std::uint64_t notPlain(std::uint64_t word)
+{
+    // A byte below 14 wraps round to a high bit; one above 127 has its own.
+    // A wrap borrows from the byte above it, which may mark that one too,
+    // but never a byte below the first one marked.
+    return ((word - kBelowFourteen) | word) & kHighs;
+}
+
+bool isPlain(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 14 && byte < 0x80;
+}
+
+// A file's bytes as lines, appended to text and ends: runs of plain lines
+// ended by CR LF, the usual form, are copied whole with their breaks; a line
+// that holds bytes above 127 is decoded from there to its break in one pass;
+// NULs are left out, and a lone CR or LF becomes CR LF. The bytes are the
+// file's from one line's start: all the rest of it where last, else up to a
+// break that no byte after them can change (see safeEnd).
+void readLines(ListText &text, std::vector<std::size_t> &ends, std::string_view bytes, bool last)
+{
+    const char *const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t run = 0; // the first byte not yet copied
+    const auto copyRun = [&](std::size_t upTo) {
+        text.append(std::string_view(data + run, upTo - run));
+        run = upTo;
+    };
+    std::size_t pos = 0;
+    while (pos < size) {
+        // The next byte that is not plain, eight bytes at a time: the lowest
+        // byte that a word's test marks is the first such byte.
+        std::uint64_t marks = 0;
+        while (pos + 8 <= size && (marks = notPlain(wordAt(data + pos))) == 0)
+            pos += 8;
+        if (marks != 0)
+            pos += static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+        else
+            while (pos < size && isPlain(data[pos]))
+                ++pos;
+        if (pos == size)
+            break;
+        const auto byte = static_cast<unsigned char>(data[pos]);
+        if (byte == '\r' && pos + 1 < size && data[pos + 1] == '\n') {
+            ends.push_back(text.size() + (pos - run));
+            pos += 2;
+        } else if (byte >= 0x80) {
+            copyRun(pos);
+            // To the line's end: the next CR, LF or NUL, all below 14.
+            std::size_t end = pos;
+            while (end + 8 <= size &&
+                   (((wordAt(data + end) - kBelowFourteen) & kHighs) & ~wordAt(data + end)) == 0)
+                end += 8;
+            while (end < size && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
+                ++end;
+            // Three bytes of UTF-8 at most for each byte, written into room
+            // that is not cleared first.
+            const std::string_view span(data + pos, end - pos);
+            const std::size_t at = text.size();
+            text.resizeForOverwrite(at + 3 * span.size() + kUtf8Slack);
+            text.resizeForOverwrite(
+                static_cast<std::size_t>(WriteUtf8(text.data() + at, span) - text.data()));
+            pos = run = end;
+        } else if (byte == '\r' || byte == '\n') {
+            copyRun(pos);
+            ends.push_back(text.size());
+            text.append(kBreak);
+            ++pos;
+            // CR LF is one break, also with NULs between the two.
+            if (byte == '\r') {
+                std::size_t next = pos;
+                while (next < size && data[next] == '\0')
+                    ++next;
+                if (next < size && data[next] == '\n')
+                    pos = next + 1;
+            }
+            run = pos;
+        } else if (byte == '\0') {
+            copyRun(pos);
+            run = ++pos;
+        } else {
+            ++pos; // another control byte, kept
+        }
+    }
+    copyRun(size);
+    // A last line without its break still counts; NULs after the last break
+    // start no further line.
+    if (last && text.size() > (ends.empty() ? 0 : ends.back() + kBreak.size())) {
+        ends.push_back(text.size());
+        text.append(kBreak);
+    }
+}
+
+// Where bytes read so far may be read as lines without the next ones: after
+// the last LF, or else after the last CR that a byte other than NUL and LF
+// follows, since a CR, NULs and an LF make one break. 0 where there is none.
+std::size_t safeEnd(std::string_view bytes)
+{
+    const std::size_t lf = bytes.rfind('\n');
+    if (lf != std::string_view::npos)
+        return lf + 1;
+    for (std::size_t pos = bytes.size(); pos >= 2; --pos)
+        if (bytes[pos - 2] == '\r' && bytes[pos - 1] != '\0')
+            return pos - 1;
+    return 0;
+}
+
+} // namespace
+
 StringList::StringList(std::vector<std::string> lines)
 {
-    assign(std::move(lines));
-}
-
-int StringList::count() const
-{
-    return static_cast<int>(m_lines.size());
-}
-
-std::string StringList::get(int index) const
-{
-    CheckLineIndex(index, count());
-    return m_lines[static_cast<std::size_t>(index)];
+    assign(lines);
 }
 
 std::string_view StringList::at(int index) const
 {
     CheckLineIndex(index, count());
-    return m_lines[static_cast<std::size_t>(index)];
+    const auto line = static_cast<std::size_t>(index);
+    const std::size_t start = startOf(line);
+    return std::string_view(m_text).substr(start, m_ends[line] - start);
 }
 
-void StringList::put(int index, const std::string &line)
+void StringList::put(int index, std::string_view line)
 {
     CheckLineIndex(index, count());
-    const auto at = m_lines.begin() + index;
-    std::vector<std::string> pieces = SplitLine(line);
-    *at = std::move(pieces.front());
-    m_lines.insert(at + 1, std::make_move_iterator(pieces.begin() + 1),
-                   std::make_move_iterator(pieces.end()));
+    replace(index, 0, index, at(index).size(), line);
 }
 
-void StringList::add(const std::string &line)
+void StringList::add(std::string_view line)
 {
-    appendSplit(m_lines, line);
+    // A name pasted with its break keeps the empty line after it, as put
+    // and assign do.
+    for (const std::string &piece : SplitLine(line)) {
+        m_text.append(piece);
+        m_ends.push_back(m_text.size());
+        m_text.append(kBreak);
+    }
 }
 
 void StringList::replace(int first, std::size_t from, int last, std::size_t to,
@@ -192,9 +344,7 @@ void StringList::replace(int first, std::size_t from, int last, std::size_t to,
     const int lines = count();
     CheckLineIndex(first, lines + 1);
     CheckLineIndex(last, lines + 1);
-    const auto sizeOf = [&](int line) {
-        return line < lines ? m_lines[static_cast<std::size_t>(line)].size() : std::size_t(0);
-    };
+    const auto sizeOf = [&](int line) { return line < lines ? at(line).size() : std::size_t(0); };
     const auto outOfBounds = [](auto index) {
         throw Error("List index out of bounds (" + std::to_string(index) + ")");
     };
@@ -206,244 +356,100 @@ void StringList::replace(int first, std::size_t from, int last, std::size_t to,
         outOfBounds(to);
     std::vector<std::string> pieces = SplitLine(text);
     const bool toEnd = last == lines;
-    if (!toEnd && first == last && pieces.size() == 1) {
-        // Typing within one line: in place, the rest of the line not copied.
-        m_lines[static_cast<std::size_t>(first)].replace(from, to - from, pieces.front());
-        return;
-    }
-    if (!toEnd)
-        pieces.back().append(m_lines[static_cast<std::size_t>(last)], to);
-    if (first < lines) {
-        std::string &head = m_lines[static_cast<std::size_t>(first)];
-        head.replace(from, std::string::npos, pieces.front());
-        // A huge line cut short gives back its room.
-        if (head.capacity() > 2 * head.size() + 64)
-            head.shrink_to_fit();
-        pieces.front() = std::move(head);
-    }
-    if (toEnd && pieces.back().empty())
+    const auto firstLine = static_cast<std::size_t>(first);
+    const auto lastLine = static_cast<std::size_t>(last);
+    // The range in m_text: to the end of the text, its last break included,
+    // or to byte `to` of line `last`, whose rest and break stay.
+    const std::size_t begin = (first < lines ? startOf(firstLine) : m_text.size()) + from;
+    const std::size_t end = toEnd ? m_text.size() : startOf(lastLine) + to;
+    // A last line left empty at the end starts no further line.
+    if (toEnd && pieces.back().empty() && (pieces.size() > 1 || from == 0))
         pieces.pop_back();
-    const auto at = m_lines.begin() + first;
-    const std::size_t old = static_cast<std::size_t>((toEnd ? lines : last + 1) - first);
-    const std::size_t kept = std::min(old, pieces.size());
-    std::move(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(kept), at);
-    if (pieces.size() > old) {
-        m_lines.insert(at + static_cast<std::ptrdiff_t>(kept),
-                       std::make_move_iterator(pieces.begin() + static_cast<std::ptrdiff_t>(kept)),
-                       std::make_move_iterator(pieces.end()));
-    } else {
-        m_lines.erase(at + static_cast<std::ptrdiff_t>(kept),
-                      at + static_cast<std::ptrdiff_t>(old));
-    }
-}
-
-void StringList::assign(std::vector<std::string> lines)
-{
-    std::vector<std::string> kept;
-    kept.reserve(lines.size());
-    for (std::string &line : lines)
-        appendSplit(kept, std::move(line));
-    m_lines = std::move(kept);
-}
-
-std::string StringList::fileBytes() const
-{
-    return formatLines(m_lines);
-}
-
-void StringList::release()
-{
-    std::vector<std::string>().swap(m_lines);
-}
-
-namespace {
-
-// A line of the file: its bytes up to the next break or the end, and what
-// they hold.
-struct Span {
-    std::size_t end;
-    bool hasNul = false;
-    bool ascii = true;
-};
-
-// Finds the next break from pos. Eight bytes at a time: one look at a word
-// tells whether it holds a control byte below 14 (CR, LF and NUL among them)
-// and gathers its high bits for the ASCII test; only a word that holds one is
-// gone through byte by byte. This one pass in place of three searches and a
-// test keeps the start-up with 100,000-line files within its budget.
-Span scanToBreak(std::string_view bytes, std::size_t pos)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    constexpr std::uint64_t kBelow = kOnes * ('\r' + 1);
-    const char *const data = bytes.data();
-    std::uint64_t seen = 0;
-    Span span{bytes.size()};
-    while (pos + sizeof seen <= bytes.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, data + pos, sizeof word);
-        // Nonzero when some byte is below 14.
-        if ((word - kBelow) & ~word & kHighs)
-            break;
-        seen |= word;
-        pos += sizeof word;
-    }
-    for (; pos < bytes.size(); ++pos) {
-        const auto byte = static_cast<unsigned char>(data[pos]);
-        if (byte == '\r' || byte == '\n') {
-            span.end = pos;
+    std::string middle;
+    std::vector<std::size_t> newEnds;
+    newEnds.reserve(pieces.size());
+    std::size_t pos = begin;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        middle += pieces[i];
+        pos += pieces[i].size();
+        if (!toEnd && i + 1 == pieces.size()) {
+            newEnds.push_back(pos + (m_ends[lastLine] - end));
             break;
         }
-        span.hasNul = span.hasNul || byte == 0;
-        seen |= byte;
+        newEnds.push_back(pos);
+        middle += kBreak;
+        pos += kBreak.size();
     }
-    span.ascii = (seen & kHighs) == 0;
-    return span;
+    const std::size_t shift = middle.size() - (end - begin); // modulo 2^64 when shorter
+    m_text.replace(begin, end - begin, middle);
+    // A huge line cut short gives back its room.
+    m_text.shrinkIfLoose();
+    const std::size_t old = toEnd ? m_ends.size() - firstLine : lastLine - firstLine + 1;
+    const std::size_t kept = std::min(old, newEnds.size());
+    const auto at = m_ends.begin() + first;
+    std::copy(newEnds.begin(), newEnds.begin() + static_cast<std::ptrdiff_t>(kept), at);
+    if (newEnds.size() > old)
+        m_ends.insert(at + static_cast<std::ptrdiff_t>(kept),
+                      newEnds.begin() + static_cast<std::ptrdiff_t>(kept), newEnds.end());
+    else
+        m_ends.erase(at + static_cast<std::ptrdiff_t>(kept), at + static_cast<std::ptrdiff_t>(old));
+    for (std::size_t i = firstLine + newEnds.size(); i < m_ends.size(); ++i)
+        m_ends[i] += shift;
 }
 
-// Decodes a span of the file without breaks into lines[index], made anew at
-// the end of lines, NUL bytes, rare, left out. The UTF-8 is written into scratch, which keeps its
-// room from line to line, and copied into the line at its own size: one pass, no sizing pass and no
-// clearing. A line that has room enough from an earlier load keeps it, unless it has far too much.
-void decodeLine(std::vector<std::string> &lines, std::size_t index, std::string_view span,
-                bool hasNul, bool ascii, std::string &scratch)
+std::vector<std::string> StringList::lines() const
 {
-    std::string kept;
-    if (hasNul) {
-        kept.reserve(span.size());
-        for (std::size_t pos = 0; pos < span.size();) {
-            const std::size_t nul = std::min(span.find('\0', pos), span.size());
-            kept.append(span.substr(pos, nul - pos));
-            pos = nul + 1;
-        }
-        span = kept;
-        ascii = IsAscii(span);
-    }
-    constexpr std::size_t kScratchLine = 65536;
-    if (!ascii && span.size() > kScratchLine) {
-        // A long line goes straight into room of its own size: a scratch
-        // three times as large would weigh more than the line.
-        const std::size_t size = Utf8SizeOfCp1251(span);
-        if (index == lines.size())
-            lines.emplace_back();
-        std::string &line = lines[index];
-        line = std::string();
-        line.resize(size + kUtf8Slack);
-        WriteUtf8(line.data(), span);
-        line.resize(size);
-        return;
-    }
-    if (!ascii) {
-        // Three bytes of UTF-8 at most for each byte of the code page.
-        if (scratch.size() < 3 * span.size() + kUtf8Slack)
-            scratch.resize(3 * span.size() + kUtf8Slack);
-        const char *end = WriteUtf8(scratch.data(), span);
-        span = std::string_view(scratch.data(), static_cast<std::size_t>(end - scratch.data()));
-    }
-    // A new line is made at its size at once.
-    if (index == lines.size()) {
-        lines.emplace_back(span);
-        return;
-    }
-    std::string &line = lines[index];
-    if (line.capacity() > 2 * span.size() + 64)
-        line = std::string();
-    line.assign(span);
+    std::vector<std::string> result;
+    result.reserve(m_ends.size());
+    for (int i = 0; i < count(); ++i)
+        result.emplace_back(at(i));
+    return result;
 }
 
-// How many LFs the bytes hold, eight bytes at a time (each byte's match
-// counted in its own lane): the room for a file's lines is then taken once,
-// rather than grown and copied, which at 100,000 lines costs the start-up
-// thousands of pages.
-std::size_t countLineFeeds(std::string_view bytes)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
-    std::size_t count = 0;
-    std::size_t pos = 0;
-    while (pos + 8 <= bytes.size()) {
-        // Up to 255 words a round, so that no lane overflows.
-        std::uint64_t lanes = 0;
-        for (int word = 0; word < 255 && pos + 8 <= bytes.size(); ++word, pos += 8) {
-            std::uint64_t value;
-            std::memcpy(&value, bytes.data() + pos, sizeof value);
-            const std::uint64_t x = value ^ (kOnes * '\n');
-            // The high bit of each byte that is zero in x, and of no other.
-            lanes += (~(((x & kLows) + kLows) | x | kLows)) >> 7;
-        }
-        // The eight lanes, up to 255 each, summed in four of sixteen bits.
-        constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFu;
-        const std::uint64_t pairs = (lanes & kEven) + ((lanes >> 8) & kEven);
-        count += static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
-    }
-    for (; pos < bytes.size(); ++pos)
-        count += bytes[pos] == '\n';
-    return count;
-}
-
-// The file's bytes into lines, as ReadTextList tells; lines that a list held
-// before are written over rather than made anew.
-void readLines(std::vector<std::string> &lines, std::string_view bytes)
-{
-    // Room for the file's lines taken once where the list has far less room
-    // than the bytes may fill: a first load, also over the few built-in lines
-    // a list starts with. A list loaded again has its room from before, which
-    // grows if need be, without a pass to count.
-    constexpr std::size_t kShortLine = 64;
-    if (lines.capacity() < bytes.size() / kShortLine) {
-        const std::size_t needed = countLineFeeds(bytes) + 1;
-        if (lines.capacity() < needed)
-            lines.reserve(needed);
-    }
-    std::size_t count = 0;
-    std::size_t pos = 0;
-    std::string scratch;
-    while (pos < bytes.size()) {
-        const Span span = scanToBreak(bytes, pos);
-        const std::size_t end = span.end;
-        decodeLine(lines, count, bytes.substr(pos, end - pos), span.hasNul, span.ascii, scratch);
-        if (end == bytes.size()) {
-            // A last line without its break still counts; NULs after the
-            // last break start no further line.
-            count += !lines[count].empty();
-            break;
-        }
-        ++count;
-        pos = end + 1;
-        if (bytes[end] == '\r') {
-            // CR LF is one break, also with NULs between the two.
-            std::size_t next = pos;
-            while (next < bytes.size() && bytes[next] == '\0')
-                ++next;
-            if (next < bytes.size() && bytes[next] == '\n')
-                pos = next + 1;
-        }
-    }
-    lines.resize(count);
-}
-
-} // namespace
-
-StringList ReadTextList(std::string_view bytes)
+void StringList::assign(const std::vector<std::string> &lines)
 {
     StringList list;
-    readLines(list.m_lines, bytes);
-    return list;
+    for (const std::string &line : lines)
+        list.add(line);
+    *this = std::move(list);
 }
 
 void StringList::assignFromFile(std::string_view bytes)
 {
-    readLines(m_lines, bytes);
+    // Into new room, so that a list read again (a restore's read-back) keeps
+    // no room of the longer list it held.
+    StringList list;
+    readLines(list.m_text, list.m_ends, bytes, true);
+    *this = std::move(list);
 }
 
-std::vector<std::string> ParseTextList(std::string_view bytes)
+std::string StringList::fileBytes() const
 {
-    return ReadTextList(bytes).lines();
+    // Every line fits the code page and its break is CR LF already: the
+    // whole text is encoded in one pass.
+    return Utf8ToCp1251(std::string_view(m_text));
+}
+
+void StringList::release()
+{
+    *this = StringList();
+}
+
+StringList ReadTextList(std::string_view bytes)
+{
+    StringList list;
+    list.assignFromFile(bytes);
+    return list;
 }
 
 std::string FormatTextList(const std::vector<std::string> &lines)
 {
-    return formatLines(lines);
+    std::string bytes;
+    for (const std::string &line : lines) {
+        AppendCp1251(bytes, line);
+        bytes += kBreak;
+    }
+    return bytes;
 }
 
 bool FileExists(const std::string &name)
@@ -466,7 +472,7 @@ constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
 
 } // namespace
 
-void LoadFromFile(TextLines &list, const std::string &name)
+void LoadFromFile(StringList &list, const std::string &name)
 {
     // O_NONBLOCK: opening a pipe for reading must not wait for a writer; it is
     // refused below like every other file that is not a regular one.
@@ -480,32 +486,51 @@ void LoadFromFile(TextLines &list, const std::string &name)
         tooBig(name, std::to_string(st.st_size) + " байт, больше чем " +
                          std::to_string(kMaxFileBytes) + " байт, которые игра может прочитать");
     try {
-        // One read as a rule: the size the file had when opened, and one
-        // byte more to see its end in the same read; room the read fills,
-        // not cleared first.
-        std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
-        auto bytes = std::make_unique_for_overwrite<char[]>(room);
-        std::size_t size = 0;
-        for (;;) {
-            if (size == room) {
-                if (room > kMaxFileBytes)
-                    tooBig(name, "он растёт, пока его читают");
-                auto more = std::make_unique_for_overwrite<char[]>(2 * room);
-                std::memcpy(more.get(), bytes.get(), size);
-                bytes = std::move(more);
+        // A piece at a time, each read as lines up to a break that the next
+        // cannot change, the rest carried to the front of the next: the file
+        // is held only as the list's text, and the piece stays in the cache.
+        const auto fileSize = static_cast<std::size_t>(st.st_size);
+        std::size_t room = std::size_t(256) << 10;
+        auto piece = std::make_unique_for_overwrite<char[]>(room);
+        std::size_t held = 0;
+        std::uint64_t total = 0;
+        StringList read;
+        for (bool end = false; !end;) {
+            if (held == room) {
+                // One line longer than a piece: a piece twice as long.
+                auto longer = std::make_unique_for_overwrite<char[]>(2 * room);
+                std::memcpy(longer.get(), piece.get(), held);
+                piece = std::move(longer);
                 room *= 2;
             }
-            const ssize_t got = ::read(fd.get(), bytes.get() + size, room - size);
-            if (got == 0)
-                break;
+            const ssize_t got = ::read(fd.get(), piece.get() + held, room - held);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
                 throw Error("Cannot open file " + name);
             }
-            size += static_cast<std::size_t>(got);
+            end = got == 0;
+            held += static_cast<std::size_t>(got);
+            total += static_cast<std::uint64_t>(got);
+            if (total > kMaxFileBytes)
+                tooBig(name, "он растёт, пока его читают");
+            const std::string_view bytes(piece.get(), held);
+            const std::size_t lines = end ? held : safeEnd(bytes);
+            if (lines == 0 && !end)
+                continue;
+            const bool first = read.m_text.capacity() == 0;
+            readLines(read.m_text, read.m_ends, bytes.substr(0, lines), end);
+            if (first && lines < fileSize) {
+                // Room for the whole file at once, as the first piece grew.
+                const double grown = double(read.m_text.size()) / double(lines);
+                read.m_text.reserve(std::size_t(double(fileSize) * grown * 1.03) + 4096);
+                read.m_ends.reserve(std::size_t(double(fileSize) * double(read.m_ends.size() + 1) /
+                                                double(lines) * 1.03));
+            }
+            std::memmove(piece.get(), piece.get() + lines, held - lines);
+            held -= lines;
         }
-        list.assignFromFile(std::string_view(bytes.get(), size));
+        list = std::move(read);
     } catch (const std::bad_alloc &) {
         tooBig(name, "для его " + std::to_string(st.st_size) + " байт не хватило памяти");
     }

@@ -83,8 +83,8 @@ std::vector<std::string> plus(std::vector<std::string> lines, const std::string 
 }
 
 // What ReadPositionRecord tells, against the table of the run.
-std::string readRecord(TGameState &state, const TextLines &record,
-                       const TextLines &table = StringList(kTableBefore))
+std::string readRecord(TGameState &state, const StringList &record,
+                       const StringList &table = StringList(kTableBefore))
 {
     return ReadPositionRecord(state, record, table);
 }

@@ -174,8 +174,9 @@ void TestDamagedFiles::startAndCloseWithDamagedFile_data()
 
     const QByteArray random = randomBytes(true);
     const QByteArray randomText = randomBytes(false);
-    const QStringList randomLoaded = toList(zufra::ParseTextList(random.toStdString()));
-    const QStringList randomTextLoaded = toList(zufra::ParseTextList(randomText.toStdString()));
+    const QStringList randomLoaded = toList(zufra::ReadTextList(random.toStdString()).lines());
+    const QStringList randomTextLoaded =
+        toList(zufra::ReadTextList(randomText.toStdString()).lines());
     const Counters seededCounters{10, 0, 6, 6};
     const Counters builtinCounters{8, 2, 4, 6};
     // The record's first unreadable line told, and the seeded table's last

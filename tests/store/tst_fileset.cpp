@@ -84,6 +84,7 @@ private slots:
     void saveThroughLink();
 
     void journalOfEachKind();
+    void failedSaveKeepsEarlierJournal_data();
     void failedSaveKeepsEarlierJournal();
     void unchangedSetIsNotWritten();
     void startFinishesACutSave_data();
@@ -333,21 +334,38 @@ void TestFileSet::journalOfEachKind()
 }
 
 // A close that fails before its own journal leaves the learned position's
-// journal, the only copy on disk of what the files were last given.
+// journal, the only copy on disk of what the files were last given. One that
+// fails after it, on a file it cannot make, and whose set is that journal's,
+// has not written the journal again: the same file stands, not a new one
+// renamed over it.
+void TestFileSet::failedSaveKeepsEarlierJournal_data()
+{
+    QTest::addColumn<bool>("failsLate");
+    QTest::newRow("before the journal") << false;
+    QTest::newRow("after it") << true;
+}
+
 void TestFileSet::failedSaveKeepsEarlierJournal()
 {
+    QFETCH(bool, failsLate);
     writeOldSet();
     SaveSet(newSet(), SaveKind::Learned);
     const QStringList journal = m_folder.journals();
     QCOMPARE(journal.size(), 1);
-    const QByteArray bytes = readBytes(m_folder.stateFolder() + "/" + journal[0]);
+    const QString path = m_folder.stateFolder() + "/" + journal[0];
+    const QByteArray bytes = readBytes(path);
+    const ino_t inode = statOf(path).st_ino;
     QVERIFY(QFile::remove("pozicia.txt"));
-    QVERIFY(QDir().mkdir("pozicia.txt"));
+    if (failsLate)
+        QCOMPARE(::symlink("nowhere/pozicia.txt", "pozicia.txt"), 0);
+    else
+        QVERIFY(QDir().mkdir("pozicia.txt"));
 
     QCOMPARE(errorOf([] { SaveSet(newSet(), SaveKind::Final); }),
              QString("Cannot create file pozicia.txt"));
     QCOMPARE(m_folder.journals(), journal);
-    QCOMPARE(readBytes(m_folder.stateFolder() + "/" + journal[0]), bytes);
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(statOf(path).st_ino, inode);
 }
 
 // A close of files that hold its bytes already writes nothing, once no

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <grp.h>
 #include <optional>
@@ -73,6 +74,9 @@ private slots:
     void unencodableBecomesQuestionMark();
     void listIndexOutOfBounds();
     void editsKeepTheOtherLines();
+    void readInPiecesAsWhole();
+    void editsOfALongListAsRead_data();
+    void editsOfALongListAsRead();
     void oneLineIsOneLine_data();
     void oneLineIsOneLine();
     void replaceRange_data();
@@ -160,7 +164,7 @@ void TestTextList::roundTrip()
     StringList list({"stale"});
     LoadFromFile(list, "list.txt");
     QCOMPARE(toQt(list.lines()), lines);
-    QCOMPARE(toQt(ParseTextList(file.toStdString())), lines);
+    QCOMPARE(toQt(ReadTextList(file.toStdString()).lines()), lines);
 
     QCOMPARE(QByteArray::fromStdString(FormatTextList(list.lines())), saved);
 }
@@ -204,6 +208,84 @@ void TestTextList::editsKeepTheOtherLines()
     list.release();
     QCOMPARE(list.count(), 0);
     QCOMPARE(list.fileBytes(), std::string());
+}
+
+// A file is read a piece at a time; wherever a piece ends, inside a CR LF,
+// between a CR, its NULs and its LF, inside a letter's line or a line longer
+// than a piece, the lines are those of the whole bytes read at once.
+void TestTextList::readInPiecesAsWhole()
+{
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\0\0\n", "\r\0x", "\0"};
+    std::string file;
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (int line = 0; file.size() < (std::size_t(3) << 20); ++line) {
+        const std::uint32_t kind = next(1000);
+        if (line == 1000 || line == 50000)
+            file += std::string(600000, 'w'); // longer than a piece
+        else if (kind < 300)
+            file += "\xcf\xee\xe7\xe8\xf6\xe8\xfe \xb9" + std::to_string(next(100000));
+        else
+            file += std::string(next(60), ' ') + std::to_string(next(1000));
+        file += breaks[next(6)];
+    }
+    QVERIFY(writeBytes("pieces.txt", QByteArray::fromStdString(file)));
+    StringList list;
+    LoadFromFile(list, "pieces.txt");
+    const std::vector<std::string> whole = ReadTextList(file).lines();
+    QVERIFY(whole.size() > 10000);
+    QCOMPARE(list.count(), int(whole.size()));
+    QVERIFY(list.lines() == whole);
+}
+
+// A list read from a file of many lines, as a long table comes, takes edits
+// anywhere in it as a list built line by line does: its room is the file's
+// own, which an edit has to grow or give back.
+void TestTextList::editsOfALongListAsRead_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    // Plain lines are copied in runs; the others are decoded line by line.
+    QTest::newRow("plain lines") << QByteArray("\r\n");
+    QTest::newRow("lines decoded") << QByteArray("\xb9\n");
+}
+
+void TestTextList::editsOfALongListAsRead()
+{
+    QFETCH(QByteArray, lineEnd);
+    constexpr int kLines = 200000; // more than four megabytes
+    const std::string end = lineEnd.toStdString();
+    const std::string shownEnd = end == "\r\n" ? "" : "№";
+    std::string file;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string line = "   " + std::to_string(i) + std::string(16, ' ') + "0";
+        file += line + (end == "\r\n" ? "\r\n" : "\xb9\n");
+        expected.push_back(line + shownEnd);
+    }
+    QVERIFY(writeBytes("long.txt", QByteArray::fromStdString(file)));
+    StringList list;
+    LoadFromFile(list, "long.txt");
+    QCOMPARE(list.count(), kLines);
+    QCOMPARE(list.at(kLines - 1), std::string_view(expected.back()));
+
+    const std::string huge(3 << 20, 'x');
+    list.put(100, huge); // more than the room the file left
+    expected[100] = huge;
+    list.replace(5, 1, 7, 2, "a\nb"); // three lines into two
+    expected[5] = expected[5].substr(0, 1) + "a";
+    expected[6] = "b" + expected[7].substr(2);
+    expected.erase(expected.begin() + 7);
+    list.add("learned");
+    expected.push_back("learned");
+    list.put(98, ""); // the huge line, now line 98, cut short
+    expected[98] = "";
+    list.replace(0, 0, 0, 0, "\n"); // a line before all
+    expected.insert(expected.begin(), "");
+    QCOMPARE(list.lines(), expected);
+    QCOMPARE(list.fileBytes(), FormatTextList(expected));
 }
 
 // A text given to a list as one line is kept as its file would read it back:
@@ -257,7 +339,7 @@ void TestTextList::oneLineIsOneLine()
     for (const StringList *list : std::initializer_list<const StringList *>{
              &added, &put, &assigned, &constructed, &reassigned, &replaced}) {
         QCOMPARE(toQt(list->lines()), expected);
-        QCOMPARE(toQt(ParseTextList(list->fileBytes())), expected);
+        QCOMPARE(toQt(ReadTextList(list->fileBytes()).lines()), expected);
         QCOMPARE(QByteArray::fromStdString(FormatTextList(fromQt(expected))),
                  QByteArray::fromStdString(list->fileBytes()));
     }

@@ -125,7 +125,7 @@ public:
     QStringList gameReport() const { return lines(form->knowledge().GameReport); }
     QStringList positionRecord() const { return lines(form->knowledge().PositionRecord); }
 
-    static QStringList lines(const zufra::TextLines &list)
+    static QStringList lines(const zufra::StringList &list)
     {
         QStringList result;
         for (const std::string &line : list.lines())
