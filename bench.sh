@@ -248,8 +248,10 @@ for lines in 10000 100000 1000000; do
 done
 # Its peak memory: a run that shows the panel with 1,000,000 lines, against
 # the window's start-up peak and three times the files.
-(cd "$scratch" && /usr/bin/time -v -o "$scratch/time.million" "$build/bench/zufra_bench_window" \
-    --benchmark_filter='^HintPanelFirstShow/1000000/' >/dev/null 2>&1)
+# The files are written beforehand, by another process, as a player's are.
+(cd "$scratch" && ZUFRA_BENCH_FILES="$million" /usr/bin/time -v -o "$scratch/time.million" \
+    "$build/bench/zufra_bench_window" --benchmark_filter='^HintPanelFirstShow/1000000/' \
+    >/dev/null 2>&1)
 peak_million=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$scratch/time.million")
 limit=$((peak_window + 3 * million_kb))
 row "Peak memory, hint panel with 1,000,000 lines" \

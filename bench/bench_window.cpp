@@ -310,7 +310,15 @@ void HintPanelFirstShow(benchmark::State &state)
 {
     const int lines = static_cast<int>(state.range(0));
     bench();
-    benchfiles::writeKnowledgeFiles(lines);
+    // A run for the peak memory takes files written by another process, as a
+    // player's are, so as not to count the lists that writing them took.
+    if (const char *given = std::getenv("ZUFRA_BENCH_FILES")) {
+        for (const char *name : zufra::kKnowledgeFiles)
+            QFile::copy(QDir(QString::fromLocal8Bit(given)).filePath(QLatin1String(name)),
+                        QLatin1String(name));
+    } else {
+        benchfiles::writeKnowledgeFiles(lines);
+    }
     int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
