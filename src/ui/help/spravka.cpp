@@ -264,8 +264,8 @@ bool Tobigr::event(QEvent *event)
     if (event->type() == QEvent::Show &&
         QGuiApplication::platformName() == QLatin1String("wayland")) {
         setWaylandFrame(false);
-        QMetaObject::invokeMethod(
-            this, [this] { setWaylandFrame(true); }, Qt::QueuedConnection);
+        const auto takeFrame = [this] { setWaylandFrame(true); };
+        QMetaObject::invokeMethod(this, takeFrame, Qt::QueuedConnection);
     }
     switch (event->type()) {
     case QEvent::Show:
