@@ -104,8 +104,13 @@ enum : uint32_t { GetGtkSurface = 0, SetModal = 1, Release = 5 };
 // shown.
 class ModalMark : public QObject {
 public:
+    // Found by its name: a class without Q_OBJECT cannot be looked for by
+    // type in Qt 6.8.
+    static inline const QString kName = QStringLiteral("zufra-modal-mark");
+
     explicit ModalMark(QWindow *window) : QObject(window), m_window(window)
     {
+        setObjectName(kName);
         window->installEventFilter(this);
     }
     ~ModalMark() override { release(); }
@@ -193,8 +198,8 @@ int QtDialogs::exec(QDialog &box)
         return QDialog::Rejected;
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         box.winId();
-        if (box.windowHandle()->findChild<ModalMark *>(QString(), Qt::FindDirectChildrenOnly) ==
-            nullptr)
+        if (box.windowHandle()->findChild<QObject *>(ModalMark::kName,
+                                                     Qt::FindDirectChildrenOnly) == nullptr)
             new ModalMark(box.windowHandle());
     }
     const QMetaObject::Connection takeBack =
