@@ -134,10 +134,11 @@ void TForm1::Button1Click()
 {
     QLineEdit *const edits[] = {Editncol1, Editncol2, Editncol3};
     const auto refuse = [this](QLineEdit *edit, const char *message, bool empty) {
-        m_dialogs.messageDlg(qs(message), Dialogs::Kind::Error);
-        if (empty)
-            edit->clear();
-        edit->setFocus();
+        m_dialogs.messageDlg(qs(message), Dialogs::Kind::Error, [edit, empty] {
+            if (empty)
+                edit->clear();
+            edit->setFocus();
+        });
     };
 
     for (const CountCheckEntry &check : CountChecks()) {

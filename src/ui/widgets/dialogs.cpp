@@ -12,6 +12,8 @@
 
 #include <wayland-client.h>
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Зуфра");
@@ -152,9 +154,35 @@ private:
 
 } // namespace
 
+// A message box that runs the caller's closing step as it hides, while it is
+// still the active window: the window under it, inactive, takes a new focus
+// without a focus event, and hears of it only as it is activated again.
+// Run after the box, that step raced the window's activation, which gives the
+// focus back to the control that held it when the box opened, and a screen
+// reader said that control first.
+class QtDialogs::MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    std::function<void()> closing;
+
+    void setVisible(bool visible) override
+    {
+        if (!visible && isVisible())
+            runClosing();
+        QMessageBox::setVisible(visible);
+    }
+
+    void runClosing()
+    {
+        if (const std::function<void()> step = std::exchange(closing, {}))
+            step();
+    }
+};
+
 QtDialogs::~QtDialogs()
 {
-    for (const QPointer<QMessageBox> &box : m_boxes) {
+    for (const QPointer<MessageBox> &box : m_boxes) {
         if (box && box->parentWidget() == nullptr)
             delete box.data();
     }
@@ -164,7 +192,7 @@ QtDialogs::~QtDialogs()
     }
 }
 
-QMessageBox &QtDialogs::messageBox()
+QtDialogs::MessageBox &QtDialogs::messageBox()
 {
     return unopened(m_boxes, m_parent);
 }
@@ -177,7 +205,7 @@ QInputDialog &QtDialogs::inputDialog()
 void QtDialogs::closeForTheEnd()
 {
     m_ended = true;
-    for (const QPointer<QMessageBox> &box : m_boxes) {
+    for (const QPointer<MessageBox> &box : m_boxes) {
         if (box && box->isVisible())
             box->done(QDialog::Rejected);
     }
@@ -216,12 +244,18 @@ int QtDialogs::exec(QDialog &box)
     return result;
 }
 
-void QtDialogs::okBox(int icon, const QString &title, const QString &text)
+void QtDialogs::okBox(int icon, const QString &title, const QString &text,
+                      const std::function<void()> &closing)
 {
-    QMessageBox &box = messageBox();
+    MessageBox &box = messageBox();
     prepare(box, QMessageBox::Icon(icon), title, text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(kOk);
+    box.closing = closing;
+    QPointer<MessageBox> guard(&box);
     exec(box);
+    // A box that never showed, at the program's end, still closes.
+    if (guard)
+        guard->runClosing();
 }
 
 void QtDialogs::failureBox(const QString &message)
@@ -229,12 +263,12 @@ void QtDialogs::failureBox(const QString &message)
     okBox(QMessageBox::Critical, kTitle, message + QLatin1Char('.'));
 }
 
-void QtDialogs::messageDlg(const QString &text, Kind kind)
+void QtDialogs::messageDlg(const QString &text, Kind kind, const std::function<void()> &closing)
 {
     if (kind == Kind::Error)
-        okBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+        okBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text, closing);
     else
-        okBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
+        okBox(QMessageBox::Warning, QStringLiteral("Предупреждение"), text, closing);
 }
 
 QString QtDialogs::inputBox(const QString &caption, const QString &prompt,
@@ -265,7 +299,7 @@ void QtDialogs::showMessage(const QString &text)
 
 bool QtDialogs::question(const QString &text)
 {
-    QMessageBox &box = messageBox();
+    MessageBox &box = messageBox();
     prepare(box, QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(kYes);
     box.button(QMessageBox::No)->setText(kNo);

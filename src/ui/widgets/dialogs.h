@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QDialog;
 class QInputDialog;
-class QMessageBox;
 class QWidget;
 
 // The modal dialogs of the program, behind one interface so that tests can
@@ -21,8 +21,13 @@ public:
     // The box for a failure that no handler caught: the message with a full
     // stop added, an error icon, one OK button, the title "Зуфра".
     virtual void failureBox(const QString &message) = 0;
-    // A message box with one OK button and the icon of its kind.
-    virtual void messageDlg(const QString &text, Kind kind) = 0;
+    // A message box with one OK button and the icon of its kind. closing is
+    // what the caller does once the box is answered, such as placing the
+    // focus: it runs as the box goes, before the window under it takes the
+    // keyboard back, so that the window comes back with the focus already
+    // where it is to be and a screen reader hears only that control.
+    virtual void messageDlg(const QString &text, Kind kind,
+                            const std::function<void()> &closing = {}) = 0;
     // A one-line input; the edited text on OK, the default on cancel or close.
     virtual QString inputBox(const QString &caption, const QString &prompt,
                              const QString &defaultText) = 0;
@@ -45,7 +50,8 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void failureBox(const QString &message) override;
-    void messageDlg(const QString &text, Kind kind) override;
+    void messageDlg(const QString &text, Kind kind,
+                    const std::function<void()> &closing = {}) override;
     QString inputBox(const QString &caption, const QString &prompt,
                      const QString &defaultText) override;
     void showMessage(const QString &text) override;
@@ -58,14 +64,16 @@ public:
 private:
     // One that is not open; a box opened from within another gets one of its
     // own.
-    QMessageBox &messageBox();
+    class MessageBox;
+    MessageBox &messageBox();
     QInputDialog &inputDialog();
-    void okBox(int icon, const QString &title, const QString &text);
+    void okBox(int icon, const QString &title, const QString &text,
+               const std::function<void()> &closing = {});
     int exec(QDialog &box);
 
     QWidget *m_parent;
     // Owned by the parent once it has one.
-    std::vector<QPointer<QMessageBox>> m_boxes;
+    std::vector<QPointer<MessageBox>> m_boxes;
     std::vector<QPointer<QInputDialog>> m_inputs;
     bool m_ended = false;
 };

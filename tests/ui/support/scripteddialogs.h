@@ -28,10 +28,13 @@ public:
         shown << "failure: " + message;
         holdOpen(message);
     }
-    void messageDlg(const QString &text, Kind kind) override
+    void messageDlg(const QString &text, Kind kind,
+                    const std::function<void()> &closing = {}) override
     {
         shown << (kind == Kind::Error ? "error: " : "warning: ") + text;
         holdOpen(text);
+        if (closing)
+            closing();
     }
     QString inputBox(const QString &caption, const QString &prompt,
                      const QString &defaultText) override

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,36 @@ struct Seen {
 };
 
 enum class Answer { Ok, Cancel, Escape };
+
+// Records each focus that the watched controls take, with the edit's text
+// at that moment, and runs onHide as a box it filters hides.
+class FocusSpy : public QObject {
+public:
+    FocusSpy(QStringList &focused, QList<QWidget *> watched) : m_focused(focused)
+    {
+        for (QWidget *widget : watched)
+            widget->installEventFilter(this);
+    }
+
+    std::function<void()> onHide;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto *edit = qobject_cast<QLineEdit *>(object))
+                m_focused << QStringLiteral("edit: ") + edit->text();
+            else if (auto *button = qobject_cast<QPushButton *>(object))
+                m_focused << QStringLiteral("button: ") + button->text();
+        } else if (event->type() == QEvent::Hide && onHide) {
+            std::exchange(onHide, {})();
+        }
+        return false;
+    }
+
+private:
+    QStringList &m_focused;
+};
 
 // Answers every modal dialog that opens while it lives, one after the other,
 // with the same answer; an input box gets typed (or pasted) before OK.
@@ -119,6 +150,8 @@ private slots:
     void question();
     void keysReachTheBoxAfterTheBlockedWindowTookFocus_data();
     void keysReachTheBoxAfterTheBlockedWindowTookFocus();
+    void closingStepComesBeforeTheWindowIsActiveAgain_data();
+    void closingStepComesBeforeTheWindowIsActiveAgain();
 };
 
 void TestDialogs::messageBoxes_data()
@@ -376,6 +409,67 @@ void TestDialogs::keysReachTheBoxAfterTheBlockedWindowTookFocus()
     QVERIFY(pressed);
     QCOMPARE(focusAfterClick, QStringLiteral("the box"));
     QVERIFY2(giveUp.isActive(), "the key did not reach the box");
+}
+
+void TestDialogs::closingStepComesBeforeTheWindowIsActiveAgain_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << int(Answer::Ok);
+    QTest::newRow("Escape") << int(Answer::Escape);
+}
+
+// A handler's step after an error box, such as moving the focus to the edit
+// to be typed again, runs before the window under the box is active again.
+// The window manager may give that window the keyboard as soon as the box
+// hides, before the box's loop returns: the window then gives the focus back
+// to the control that held it when the box opened, and a screen reader says
+// that control on the way. Here the window is activated the moment the box
+// hides.
+void TestDialogs::closingStepComesBeforeTheWindowIsActiveAgain()
+{
+    QFETCH(int, answer);
+
+    QWidget owner;
+    auto *pressed = new QPushButton(QStringLiteral("ОК"), &owner);
+    auto *edit = new QLineEdit(QStringLiteral("0"), &owner);
+    edit->move(0, 40);
+    owner.resize(300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    pressed->setFocus();
+    QtDialogs dialogs(&owner);
+
+    QStringList focusedAfterTheBox;
+    FocusSpy spy(focusedAfterTheBox, {pressed, edit});
+    QWidget *opened = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (opened != nullptr || box == nullptr)
+            return;
+        opened = box;
+        box->installEventFilter(&spy);
+        spy.onHide = [&owner] {
+            owner.activateWindow();
+            QCoreApplication::processEvents();
+        };
+    });
+    watch.start(5);
+    Answerer answerer{Answer(answer)};
+
+    int steps = 0;
+    bool boxWasUp = false;
+    dialogs.messageDlg(QStringLiteral("Ошибка ввода"), Dialogs::Kind::Error, [&] {
+        ++steps;
+        boxWasUp = opened != nullptr && opened->isVisible();
+        edit->clear();
+        edit->setFocus();
+    });
+    QVERIFY(opened != nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(focusedAfterTheBox, QStringList{QStringLiteral("edit: ")});
+    QCOMPARE(steps, 1);
+    QVERIFY(boxWasUp);
 }
 
 QTEST_MAIN(TestDialogs)
