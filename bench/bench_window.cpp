@@ -50,7 +50,11 @@ public:
     {
         qWarning("failure box: %s", qPrintable(message));
     }
-    void messageDlg(const QString &, Kind) override {}
+    void messageDlg(const QString &, Kind, const std::function<void()> &closing = {}) override
+    {
+        if (closing)
+            closing();
+    }
     QString inputBox(const QString &, const QString &, const QString &defaultText) override
     {
         return defaultText;
