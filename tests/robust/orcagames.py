@@ -859,11 +859,17 @@ def main():
         mark = speech.mark()
         player.key("KP_Add")
         # (Orca 48 reads the board line by line, each with its line feed:
-        # the utterance runs over two lines of the log.)
+        # the utterance runs over two lines of the log. On a loaded machine
+        # it may log a line of SayAll only as what it hands the synthesizer,
+        # marks between the words.)
         def row_read():
             speech.mark()
-            return any("SPEECH OUTPUT: '" in line and "1 ряд" in line and "3" in line
-                       for line in speech.lines[mark:])
+            for line in speech.lines[mark:]:
+                said = re.sub(r"<[^>]*>", "", line)
+                if (("SPEECH OUTPUT: '" in line or "SPEECH DISPATCHER: Speaking" in line)
+                        and "1 ряд" in said and "3" in said):
+                    return True
+            return False
         if not bus.pump(TIMEOUT, until=row_read):
             raise Failure("reading on from a row button: %r" % speech.since(mark))
         transcript(player, speech, mark, "say-all-on-row-button.txt")
