@@ -143,8 +143,15 @@ prepare_gnome_shell() {
 {"uuid": "unsafe@zufra.test", "name": "unsafe mode", "description": "Lets a test ask the shell.",
  "shell-version": ["43", "44", "45", "46", "47", "48"]}
 JSON
-    printf '%s\n' 'function init() {}' 'function enable() { global.context.unsafe_mode = true; }' \
-        'function disable() {}' >"$extension/extension.js"
+    # From GNOME Shell 45 on, an extension is an ES module.
+    if [ "$(gnome-shell --version | grep -o '[0-9]*' | head -n1)" -ge 45 ]; then
+        printf '%s\n' "import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';" \
+            'export default class extends Extension {' \
+            '    enable() { global.context.unsafe_mode = true; }' '    disable() {}' '}' >"$extension/extension.js"
+    else
+        printf '%s\n' 'function init() {}' 'function enable() { global.context.unsafe_mode = true; }' \
+            'function disable() {}' >"$extension/extension.js"
+    fi
     # No banners: the shell's word that root is logged in would hold the
     # pointer's first clicks for a while.
     printf '%s\n' '[org/gnome/shell]' "enabled-extensions=['unsafe@zufra.test']" \
@@ -259,14 +266,17 @@ start_nested() {
     # The pointer outside the compositor's window, so that the first motion
     # enters it: a nested weston follows the pointer only from there.
     xdotool mousemove --sync 1270 1010
-    # GNOME Shell starts with an animation and then its overview, which
-    # would take the game's window in.
-    if [ "$compositor" = gnome-shell ]; then
-        for _ in $(seq 100); do
-            [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ] && break
-            sleep 0.1
-        done
-    fi
+    [ "$compositor" = gnome-shell ] && shell_overview_hidden
+}
+
+# shell_overview_hidden: until GNOME Shell has done starting and its overview,
+# which would take the game's window in and shrink it, is hidden. GNOME Shell
+# 48 shows the overview once more when the first window maps.
+shell_overview_hidden() {
+    for _ in $(seq 100); do
+        [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ] && break
+        sleep 0.1
+    done
 }
 
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
@@ -513,12 +523,13 @@ board_of() {
 }
 
 # changed SHOT1 SHOT2: the rectangle of what differs, "x y width height" and
-# the number of pixels that differ.
+# the number of pixels that differ. Differences of a step or two of a colour
+# do not count: mutter 48 dithers its background anew at each repaint.
 changed() {
     local box count
-    box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -bordercolor black -border 1 \
+    box=$(convert "$1" "$2" -compose difference -composite -threshold 1% -bordercolor black -border 1 \
         -format '%@' info: 2>/dev/null | awk -F'[x+]' '{print $3 - 1, $4 - 1, $1, $2}')
-    count=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    count=$(compare -metric AE -fuzz 1% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
     echo "$box ${count:-0}"
 }
 
@@ -560,7 +571,8 @@ JS
 
 # shell_eval SCRIPT: what GNOME Shell's JavaScript makes of SCRIPT, as text.
 shell_eval() {
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    # gdbus writes text in the locale's characters: the titles in C are "?".
+    LC_ALL=C.UTF-8 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method org.gnome.Shell.Eval "$1" 2>/dev/null | sed -n "s/^(true, '\(.*\)')\$/\1/p" |
         sed 's/^"//; s/"$//'
 }
@@ -627,6 +639,7 @@ nested_check() {
     start_program "$desktop"
     # Until the board shows and stands still.
     for _ in $(seq 100); do
+        [ "$compositor" = gnome-shell ] && shell_overview_hidden
         shot "$session/main.png"
         now=$(board_of "$session/main.png")
         [ -n "$now" ] && [ "$now" = "$last" ] && break

@@ -5,9 +5,11 @@
 
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVersionNumber>
 #include <QWindow>
 
 #include <wayland-client.h>
@@ -67,6 +69,9 @@ void prepare(QMessageBox &box, QMessageBox::Icon icon, const QString &title, con
 // themselves, on the surface that Qt made, between the compositor's first
 // configure (when the window exists) and the first picture (when mutter
 // places it). Other compositors have no such global, and nothing is said.
+// Qt 6.8 says it itself, through xdg-dialog, where the compositor offers
+// that: then the boxes keep quiet, since mutter 48, told twice, draws the
+// parent window a second time inside its own frame.
 //
 // The two interfaces as GTK defines them, up to the requests used here. The
 // fourth version brought release, which lets a box shown again ask anew.
@@ -215,6 +220,17 @@ void QtDialogs::closeForTheEnd()
     }
 }
 
+namespace {
+
+// Whether Qt itself tells the compositor which windows are modal dialogs.
+bool qtMarksModal()
+{
+    return QLibraryInfo::version() >= QVersionNumber(6, 8) &&
+           waylandglobals::offered("xdg_wm_dialog_v1");
+}
+
+} // namespace
+
 // Runs a box over its parent. While it is open, a click on a window that it
 // blocks may give that window the keyboard (KWin and GNOME do on Wayland,
 // where the compositor knows nothing of the box's modality): Qt then drops
@@ -224,7 +240,7 @@ int QtDialogs::exec(QDialog &box)
 {
     if (m_ended)
         return QDialog::Rejected;
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && !qtMarksModal()) {
         box.winId();
         if (box.windowHandle()->findChild<QObject *>(ModalMark::kName,
                                                      Qt::FindDirectChildrenOnly) == nullptr)

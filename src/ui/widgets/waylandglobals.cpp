@@ -6,6 +6,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ wl_proxy *bind(const wl_interface &interface, std::uint32_t version)
         return global.bound;
     }
     return nullptr;
+}
+
+bool offered(const char *interface)
+{
+    const std::vector<Global> &globals = registry().globals;
+    return std::any_of(globals.begin(), globals.end(),
+                       [interface](const Global &global) { return global.interface == interface; });
 }
 
 wl_proxy *surfaceOf(QWindow *window)

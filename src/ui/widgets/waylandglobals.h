@@ -14,6 +14,8 @@ namespace waylandglobals {
 // The compositor's global of that interface at that version, bound once;
 // null where the compositor has none at that version, or off Wayland.
 wl_proxy *bind(const wl_interface &interface, std::uint32_t version);
+// Whether the compositor has a global of that interface, at any version.
+bool offered(const char *interface);
 // The surface that Qt made for the window, or null.
 wl_proxy *surfaceOf(QWindow *window);
 // Sends the requests made, and drops what the compositor told of them.
