@@ -45,6 +45,13 @@ int main(int argc, char *argv[])
     const FolderLock::Activation activation = FolderLock::activationOfThisStart();
     int qtArgc = restored ? 3 : std::min(argc, 1);
     ProgramEnd::prepareApplication();
+    // Where the compositor draws no frame, Qt draws one. Qt 6.8's own choice
+    // on GNOME, the adwaita frame, counts its invisible shadow in the frame
+    // the window is sized by, so the help window stood 20 pixels smaller than
+    // its outer size; the plain frame, Qt 6.4's only one, has no shadow. A
+    // frame the user chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_WAYLAND_DECORATION"))
+        qputenv("QT_WAYLAND_DECORATION", "bradient");
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("zufra"));
     // Lets the desktop match the window to its menu entry and icon.
