@@ -21,6 +21,22 @@ namespace zufra {
 
 namespace {
 
+// Whether the file's first bytes are these, read a piece at a time.
+bool holdsAtStart(int fd, std::string_view bytes)
+{
+    char buffer[65536];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 ||
+            bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
+            return false;
+        at += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 constexpr std::size_t kFileCount = kKnowledgeFiles.size();
 
 // OpenInFolder with the folder's stat at hand.
@@ -319,17 +335,7 @@ public:
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != m_st.st_dev ||
             st.st_ino != m_st.st_ino)
             return false;
-        char buffer[65536];
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 ||
-                bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
-                return false;
-            at += static_cast<std::size_t>(got);
-        }
-        return true;
+        return holdsAtStart(fd.get(), bytes);
     }
 
     bool flush() const { return ::fdatasync(m_fd) == 0 || errno == EINVAL; }
@@ -479,17 +485,7 @@ bool journalHolds(int state, const Folder &folder, std::string_view bytes)
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid() || static_cast<std::size_t>(st.st_size) != bytes.size())
         return false;
-    char buffer[65536];
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t got = ::pread(fd.get(), buffer, sizeof buffer, off_t(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0 ||
-            bytes.substr(at, std::size_t(got)) != std::string_view(buffer, std::size_t(got)))
-            return false;
-        at += static_cast<std::size_t>(got);
-    }
-    return true;
+    return holdsAtStart(fd.get(), bytes);
 }
 
 void dropJournal(int state, const Folder &folder, bool filesHoldIt)
