@@ -127,6 +127,7 @@ private slots:
     void damagedRecordIsTold();
     void damagedRecordLearnsOn_data();
     void damagedRecordLearnsOn();
+    void wholeRecordLearns();
 };
 
 void TestLearning::recordLosingPosition_data()
@@ -502,6 +503,35 @@ void TestLearning::damagedRecordLearnsOn()
     TGameState next;
     QCOMPARE(readRecord(next, lists.record, lists.table), std::string());
     QCOMPARE(next.PositionCount, number.toInt());
+}
+
+// A whole record learns as before: the next number, the record rewritten,
+// every list still to be saved. The built-in record, read from no file, is
+// whole too.
+void TestLearning::wholeRecordLearns()
+{
+    Lists lists;
+    lists.record.assign(toLines(QByteArrayList{"10", "0", "6", "6"}));
+    const KnowledgeOutcome outcome = KnowledgeOutcome::allLoaded();
+    TGameState state;
+    SetStartupDefaults(state);
+    state.VsComputer = true;
+    state.ComputerMovedFirst = true;
+    QCOMPARE(readRecord(state, lists.record, lists.table), std::string());
+    const qint32 before = state.PositionCount;
+
+    accept(state, {0, 6, 9}, {"0", "6", "9"});
+    RecordLosingPosition(state, lists.knowledge, outcome);
+    QCOMPARE(outcome.mayLearn(), true);
+    QCOMPARE(outcome.maySave(2), true);
+    QCOMPARE(state.PositionCount, before + 1);
+    QCOMPARE(lists.table.count(), static_cast<int>(kTableBefore.size()) + 1);
+    QCOMPARE(lists.record.lines(), (std::vector<std::string>{"11", "0", "6", "9"}));
+
+    KnowledgeOutcome missing;
+    missing.files = {FileOutcome::Loaded, FileOutcome::Loaded, FileOutcome::Missing};
+    QCOMPARE(readRecord(state, StringList(BuiltinPositionRecord()), lists.table), std::string());
+    QCOMPARE(missing.mayLearn(), true);
 }
 
 QTEST_APPLESS_MAIN(TestLearning)

@@ -177,7 +177,13 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     QVERIFY(finishedAtStart > 0);
     QVERIFY(afterWholeSaves > 0);
 
-    // One ordinary save after all that writes the set and leaves nothing else.
+    // One ordinary save after all that writes the set and touches nothing
+    // else: names that merely look like a temporary file's stay.
+    const QStringList lookAlikes{".pdsk.txt.ABCDEFGH", ".pdsk.txt.abcdefg", ".pdsk.txt.backup"};
+    for (const QString &name : lookAlikes) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     zufra::StringList lists[robust::kFileCount];
     for (int file = 0; file < robust::kFileCount; ++file)
         lists[file].assign(robust::savedLines(file, 0));
@@ -185,8 +191,10 @@ void TestKilledSave::killedWhileSavingLeavesWholeFiles()
     QVERIFY(QDir::setCurrent(folder.path()));
     zufra::SaveKnowledge({lists[0], lists[1], lists[2]});
     QDir::setCurrent(previous);
+    QStringList expected = lookAlikes + QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"};
+    expected.sort();
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
-             (QStringList{"othcet.txt", "pdsk.txt", "pozicia.txt"}));
+             expected);
     for (int file = 0; file < robust::kFileCount; ++file)
         QCOMPARE(readFile(folder.filePath(kFiles[file])), versions[file][0]);
     QCOMPARE(journalCount(), 0);
