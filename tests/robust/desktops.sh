@@ -86,6 +86,36 @@ note() {
     echo "${results[-1]}"
 }
 
+# wait_for SECONDS COMMAND...: until the command succeeds, or the time is up
+# (false then). Every wait of this script watches what it waits for, through
+# this one poll, and its limit is time, not a count of tries, which a loaded
+# machine stretches.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+process_gone() { ! kill -0 "$1"; }
+window_gone() { ! xdotool search --all --onlyvisible --pid "$game" --name "^$1\$"; }
+socket_or_end() { [ -S "$1" ] || ! kill -0 "$2"; }
+# The window's place and size, read the same twice running.
+place_unchanged() {
+    local now
+    now=$(xwininfo -id "$1" 2>/dev/null | grep -E 'Absolute|Width|Height|Map State' | tr -d ' \n')
+    [ -n "$now" ] && [ "$now" = "$settle_last" ] && return 0
+    settle_last=$now
+    return 1
+}
+other_focused() {
+    windows_of gnome-shell | grep -aq '|true$' && ! windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$"
+}
+game_focused() { windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$"; }
+menu_open() { [ "$(xdotool search --all --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -gt 1 ]; }
+
 # A fresh user's session: its own runtime folder, home and session bus.
 new_session() {
     session=$(mktemp -d -p "$home")
@@ -111,10 +141,7 @@ start_x11() {
     server=$!
     session_pids=("$server")
     pids+=("$server")
-    for _ in $(seq 200); do
-        [ -s "$session/display" ] && break
-        sleep 0.1
-    done
+    wait_for 20 test -s "$session/display"
     export DISPLAY=:$(head -n1 "$session/display")
     local command=()
     case $manager in
@@ -127,10 +154,7 @@ start_x11() {
     pids+=($!)
     # A window mapped before the manager has taken the screen may stay
     # unmapped.
-    for _ in $(seq 100); do
-        wmctrl -m >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    wait_for 10 wmctrl -m
 }
 
 # GNOME Shell wants a system bus (an empty one of its own will do) and runs
@@ -201,19 +225,17 @@ start_wayland() {
     server=$!
     session_pids+=("$server")
     pids+=("$server")
-    for _ in $(seq 200); do
-        [ -S "$session/$socket" ] && break
-        # A KWin that knows fewer options (they change between releases)
-        # starts again with the few every release has.
-        if ! kill -0 "$server" 2>/dev/null && [ "$compositor" = kwin_wayland ] && [ ${#command[@]} -gt 8 ]; then
-            command=("${command[@]:0:8}")
-            "${command[@]}" >"$session/compositor.log" 2>&1 &
-            server=$!
-            session_pids=("$server")
-            pids+=("$server")
-        fi
-        sleep 0.1
-    done
+    # A KWin that knows fewer options (they change between releases) ends at
+    # once, and starts again with the few every release has.
+    if ! wait_for 20 socket_or_end "$session/$socket" "$server" && [ ! -S "$session/$socket" ] &&
+        [ "$compositor" = kwin_wayland ] && [ ${#command[@]} -gt 8 ]; then
+        command=("${command[@]:0:8}")
+        "${command[@]}" >"$session/compositor.log" 2>&1 &
+        server=$!
+        session_pids=("$server")
+        pids+=("$server")
+        wait_for 20 test -S "$session/$socket"
+    fi
     export WAYLAND_DISPLAY=$socket
 }
 
@@ -224,10 +246,7 @@ start_nested() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br -noreset 3>"$session/display" 2>/dev/null &
     session_pids=($!)
     pids+=($!)
-    for _ in $(seq 200); do
-        [ -s "$session/display" ] && break
-        sleep 0.1
-    done
+    wait_for 20 test -s "$session/display"
     export DISPLAY=:$(head -n1 "$session/display")
     case $compositor in
     weston)
@@ -258,10 +277,7 @@ start_nested() {
     server=$!
     session_pids+=("$server")
     pids+=("$server")
-    for _ in $(seq 200); do
-        [ -S "$session/$socket" ] && break
-        sleep 0.1
-    done
+    wait_for 20 test -S "$session/$socket"
     export WAYLAND_DISPLAY=$socket
     # The pointer outside the compositor's window, so that the first motion
     # enters it: a nested weston follows the pointer only from there.
@@ -272,11 +288,11 @@ start_nested() {
 # shell_overview_hidden: until GNOME Shell has done starting and its overview,
 # which would take the game's window in and shrink it, is hidden. GNOME Shell
 # 48 shows the overview once more when the first window maps.
+overview_gone() {
+    [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ]
+}
 shell_overview_hidden() {
-    for _ in $(seq 100); do
-        [ "$(shell_eval 'Main.overview.hide(); Main.layoutManager._startingUp || Main.overview.visible || Main.overview.animationInProgress')" = false ] && break
-        sleep 0.1
-    done
+    wait_for 10 overview_gone
 }
 
 # start_program DESKTOP: the game in a fresh folder, on the session's display.
@@ -297,25 +313,15 @@ start_program() {
 
 # find_window TITLE [TRIES]: the visible window of the game with that title.
 find_window() {
-    local found="" tries=${2:-100}
-    for _ in $(seq "$tries"); do
-        found=$(xdotool search --all --onlyvisible --pid "$game" --name "^$1\$" 2>/dev/null | head -n1) || true
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
+    wait_for "${2:-10}" xdotool search --all --onlyvisible --pid "$game" --name "^$1\$"
+    xdotool search --all --onlyvisible --pid "$game" --name "^$1\$" 2>/dev/null | head -n1
 }
 
 # settle WINDOW: until the window manager has done placing and sizing it,
 # that is, its place and size read the same twice running.
 settle() {
-    local last="" now
-    for _ in $(seq 50); do
-        now=$(xwininfo -id "$1" 2>/dev/null | grep -E 'Absolute|Width|Height|Map State' | tr -d ' \n')
-        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
-        last=$now
-        sleep 0.1
-    done
+    settle_last=""
+    wait_for 5 place_unchanged "$1"
 }
 
 # The frame's rectangle, x,y,width,height: the client's less the frame's
@@ -351,10 +357,7 @@ board=(600 300)
 # menu_shown: until the game shows a window more than its main one, the
 # menu that F10 or a click on the menu bar opens (3 s at most).
 menu_shown() {
-    for _ in $(seq 30); do
-        [ "$(xdotool search --all --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -gt 1 ] && return 0
-        sleep 0.1
-    done
+    wait_for 3 menu_open
 }
 
 # help_check ROW MAIN ITEM TITLE HEIGHT: the help window opened by the menu
@@ -378,7 +381,7 @@ help_check() {
             menu_shown
             if [ "$item" = rules ]; then click_client "$main" 40 30; else click_client "$main" 40 52; fi
         fi
-        help=$(find_window "$title" 50)
+        help=$(find_window "$title" 5)
         if [ -n "$help" ]; then
             [ $way = keys ] && report "$row" menu 1 "F10, Down, Enter opened \"$title\""
             break
@@ -403,10 +406,7 @@ help_check() {
     # Closed, so that it covers nothing of the main window; the next choice
     # shows it again as it was.
     wmctrl -i -c "$help"
-    for _ in $(seq 30); do
-        xdotool search --all --onlyvisible --pid "$game" --name "^$title\$" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
+    wait_for 3 window_gone "$title"
 }
 
 # x11_row ROW DESKTOP MANAGER
@@ -415,7 +415,7 @@ x11_row() {
     new_session
     start_x11 "$manager"
     start_program "$desktop"
-    main=$(find_window " Зуфра" 200)
+    main=$(find_window " Зуфра" 20)
     if [ -z "$main" ]; then
         report "$row" start 0 "no main window; the program said: $(head -c 300 "$session/program.out")"
         end_session
@@ -431,7 +431,7 @@ x11_row() {
     xdotool key ctrl+a
     xdotool type abc
     click_client "$main" "${counts_ok[@]}"
-    box=$(find_window "Ошибка" 100)
+    box=$(find_window "Ошибка" 10)
     if [ -z "$box" ]; then
         report "$row" box 0 "the box \"Ошибка\" did not open"
     else
@@ -449,19 +449,13 @@ x11_row() {
         click_client "$main" "${board[@]}"
         xdotool key Return
         local gone=0
-        for _ in $(seq 50); do
-            xdotool search --all --onlyvisible --pid "$game" --name "^Ошибка\$" >/dev/null 2>&1 || { gone=1; break; }
-            sleep 0.1
-        done
+        wait_for 5 window_gone Ошибка && gone=1
         report "$row" keys "$gone" "$([ $gone = 1 ] && echo "Enter closed the box after a click on the main window" || echo "Enter after a click on the main window did not reach the box")"
     fi
 
     # A close writes the files that a lost display must write too.
     wmctrl -i -c "$main"
-    for _ in $(seq 100); do
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for 10 process_gone "$game"
     reference=$session/closed
     mkdir -p "$reference"
     cp "$folder"/*.txt "$reference"/ 2>/dev/null || true
@@ -470,7 +464,7 @@ x11_row() {
     new_session
     start_x11 "$manager"
     start_program "$desktop"
-    main=$(find_window " Зуфра" 200)
+    main=$(find_window " Зуфра" 20)
     if [ -z "$main" ]; then
         report "$row" start 0 "no main window at the second start"
         end_session
@@ -486,10 +480,7 @@ x11_row() {
 lost_check() {
     local row=$1 reference=$2 name same=1 detail=""
     kill -KILL "$server"
-    for _ in $(seq 150); do
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_for 15 process_gone "$game"
     if kill -0 "$game" 2>/dev/null; then
         report "$row" lost 0 "the program still runs 15 s after its display went"
         return
@@ -560,10 +551,7 @@ JS
         --method org.kde.kwin.Scripting.loadScript "$script" "$mark" >/dev/null 2>&1 || return
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.start >/dev/null 2>&1
-    for _ in $(seq 20); do
-        grep -aq "$mark" "$session/compositor.log" && break
-        sleep 0.1
-    done
+    wait_for 2 grep -aq "$mark" "$session/compositor.log"
     gdbus call --session --dest org.kde.KWin --object-path /Scripting \
         --method org.kde.kwin.Scripting.unloadScript "$mark" >/dev/null 2>&1
     grep -a "$mark" "$session/compositor.log" | sed "s/.*$mark //"
@@ -744,10 +732,7 @@ second_start_check() {
     other=$!
     session_pids+=("$other")
     pids+=("$other")
-    for _ in $(seq 50); do
-        windows_of gnome-shell | grep -aq '|true$' && ! windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && break
-        sleep 0.1
-    done
+    wait_for 5 other_focused
     token=$(shell_eval 'global.create_app_launch_context(global.display.get_current_time_roundtrip(), -1).get_startup_notify_id(imports.gi.Gio.AppInfo.create_from_commandline("zufra", "zufra", 0), [])')
     (
         cd "$folder" || exit 1
@@ -757,10 +742,7 @@ second_start_check() {
     ) >"$session/second.out" 2>&1
     status=$?
     local focused=0
-    for _ in $(seq 30); do
-        windows_of gnome-shell | grep -aq "^ Зуфра|.*|true$" && { focused=1; break; }
-        sleep 0.1
-    done
+    wait_for 3 game_focused && focused=1
     if [ $status = 0 ] && [ $focused = 1 ]; then
         report "$row" second 1 "a second start with the launcher's token ended quietly, the running game came forward with the focus"
     else
@@ -844,9 +826,9 @@ for line in "${rows[@]}"; do
             new_session
             start_x11 openbox
             start_program -
-            main=$(find_window " Зуфра" 200)
+            main=$(find_window " Зуфра" 20)
             [ -n "$main" ] && settle "$main" && wmctrl -i -c "$main"
-            for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+            wait_for 10 process_gone "$game"
             close_reference=$home/reference
             mkdir -p "$close_reference"
             cp "$folder"/*.txt "$close_reference"/ 2>/dev/null || true
