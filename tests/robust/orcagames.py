@@ -407,8 +407,14 @@ class Player:
             self.focus_on_name("take %d by Enter" % number, "spin button", "Сколько берешь?")
             return said
         mark = self.speech.mark()
+        # One key at a time, each once Orca has echoed it: sent in one burst,
+        # a loaded machine let the Space come before the Tab was handled.
+        def echoes():
+            return sum(1 for line in self.speech.since(mark) if KEY_ECHO.match(line.strip()))
         for name in keys:
+            heard = echoes()
             self.key(name)
+            self.bus.pump(TIMEOUT, until=lambda: echoes() > heard)
         self.focus_on("take %d" % number, "push button", lambda name: name.startswith("БЕРЕТ"))
         caption = self.bus.focused[1]
         if not self.bus.pump(TIMEOUT, until=lambda: any(caption in line
